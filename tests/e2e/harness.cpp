@@ -1,0 +1,176 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+extern char** environ;
+
+namespace vornak_test {
+
+namespace {
+
+/// The tool under test, from VORNAK_BINARY, else the one this build made.
+std::string binary() {
+  const char* set = std::getenv("VORNAK_BINARY");
+  return set && *set ? set : VORNAK_DEFAULT_BINARY;
+}
+
+/// A program to run the tool through (wine), from VORNAK_LAUNCHER; empty for none.
+std::string launcher() {
+  const char* set = std::getenv("VORNAK_LAUNCHER");
+  return set ? set : "";
+}
+
+bool is_locale_setting(const char* entry) {
+  for (const char* name : {"LC_ALL=", "LC_CTYPE=", "LANG=", "LANGUAGE="}) {
+    if (std::strncmp(entry, name, std::strlen(name)) == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ToolTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vornak-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  dir = pattern;
+}
+
+void ToolTest::TearDown() {
+  if (HasFailure())
+    std::printf("case folder kept: %s\n", dir.c_str());
+  else
+    std::filesystem::remove_all(dir);
+}
+
+bool ToolTest::on_windows() {
+  return !launcher().empty();
+}
+
+Outcome ToolTest::run(const Launch& launch) {
+  std::vector<std::string> argv_strings;
+  if (on_windows())
+    argv_strings.push_back(launcher());
+  argv_strings.push_back(binary());
+  argv_strings.insert(argv_strings.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env_strings;
+  for (char** entry = environ; *entry; ++entry) {
+    if (!is_locale_setting(*entry))
+      env_strings.emplace_back(*entry);
+  }
+  env_strings.insert(env_strings.end(), launch.env.begin(), launch.env.end());
+  std::vector<char*> argv, envp;
+  for (auto& s : argv_strings)
+    argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : env_strings)
+    envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  // A file, not a pipe: helper processes of a launcher can hold a pipe open after the tool ends.
+  const std::string out_path = launch.stdout_path.empty() ? (dir.parent_path() / (dir.filename().string() + ".out")).string()
+                                                          : launch.stdout_path;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0)
+      _exit(126);
+    if (launch.close_stdout) {
+      close(1);
+    } else {
+      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0)
+        _exit(126);
+      close(fd);
+    }
+    if (launch.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+    outcome.status = WEXITSTATUS(status);
+  if (!launch.close_stdout && launch.stdout_path.empty()) {
+    std::ifstream in(out_path, std::ios::binary);
+    outcome.out.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(out_path);
+  }
+  return outcome;
+}
+
+Outcome ToolTest::run_on(const std::string& contents, std::vector<std::string> env) {
+  write("list.txt", contents);
+  return run({.args = {"list.txt"}, .env = std::move(env)});
+}
+
+void ToolTest::write(const std::string& name, const std::string& contents) {
+  std::ofstream out(dir / name, std::ios::binary);
+  out << contents;
+  ASSERT_TRUE(out.good());
+}
+
+std::string ToolTest::read(const std::string& name) {
+  std::ifstream in(dir / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool ToolTest::exists(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(dir / name, error));
+}
+
+std::string bytes(const std::string& hex) {
+  std::string out;
+  std::string digits;
+  for (const char c : hex) {
+    if (c == ' ')
+      continue;
+    digits += c;
+    if (digits.size() == 2) {
+      out += static_cast<char>(std::stoi(digits, nullptr, 16));
+      digits.clear();
+    }
+  }
+  return out;
+}
+
+std::string shift_jis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return "(no CP932 in iconv)";
+  std::string in = utf8;
+  std::string out(in.size() * 2 + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t from_left = in.size(), to_left = out.size();
+  iconv(cd, &from, &from_left, &to, &to_left);
+  iconv_close(cd);
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+std::string banner() {
+  return "VORNAK.EXE Ver0.70 1998/07/20\r\n"
+         "Tesmora Command line edition.\r\n"
+         "Written by the vornak authors.\r\n"
+         "Web: " VORNAK_HOMEPAGE "\r\n"
+         "Mail: " VORNAK_MAIL "\r\n"
+         "\r\n";
+}
+
+}  // namespace vornak_test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vornak_test {
+
+/// How to start one run of the tool.
+struct Launch {
+  std::vector<std::string> args = {};  ///< after the program's name
+  std::vector<std::string> env = {};   ///< NAME=VALUE, on top of an environment without locale settings
+  long file_size_limit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  std::string stdout_path = {};        ///< where standard output goes; empty for a file in the folder
+  bool close_stdout = false;      ///< start with standard output closed
+};
+
+/// What one run left behind besides its files.
+struct Outcome {
+  int status = -1;  ///< exit status, or -1 when it did not exit normally
+  std::string out;  ///< standard output, byte for byte
+};
+
+/// A fresh temporary folder for each case, removed afterwards unless the case failed.
+class ToolTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Runs the tool in the case's folder.
+  Outcome run(const Launch& launch);
+
+  /// Runs the tool on a list with `contents`, written to "list.txt" in the folder.
+  Outcome run_on(const std::string& contents, std::vector<std::string> env = {});
+
+  /// Writes `contents` to `name` in the folder.
+  void write(const std::string& name, const std::string& contents);
+
+  /// The contents of `name` in the folder.
+  std::string read(const std::string& name);
+
+  /// Whether `name` exists in the folder.
+  bool exists(const std::string& name);
+
+  /// True when the tool under test is a Windows program run through a launcher.
+  static bool on_windows();
+
+  std::filesystem::path dir;
+};
+
+/// The bytes that `hex` spells, two digits a byte, blanks ignored.
+std::string bytes(const std::string& hex);
+
+/// `utf8` in Shift_JIS, converted by the C library, as a test's own reference.
+std::string shift_jis(const std::string& utf8);
+
+/// The banner as standard output shows it, every line in CR LF.
+std::string banner();
+
+}  // namespace vornak_test

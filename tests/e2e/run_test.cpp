@@ -1,0 +1,323 @@
+// End-to-end cases: the built tool runs in a fresh folder and every byte it leaves is compared.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace vornak_test {
+namespace {
+
+const std::vector<std::string> outputs = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
+const std::vector<std::string> slots = {"Win32", "Win16", "Mac", "Java,X"};
+
+/// Standard output of a run that ends with the message `utf8`, in Shift_JIS.
+std::string said(const std::string& utf8) {
+  return banner() + shift_jis(utf8) + "\r\n";
+}
+
+const std::string success = "設定ファイルは正常に作成されました";
+
+/// One entry as the four files show it.
+struct Row {
+  std::string text;    ///< as ipmsg16.reg and ip.lst hold it
+  std::string record;  ///< the Mac record, hex
+  std::string value = {};  ///< as ipmsg32.reg holds it, when escaping changes it
+};
+
+struct Files {
+  std::string win32, win16, mac, javax;
+};
+
+/// The four files a run on these entries must leave.
+Files files_for(const std::vector<Row>& rows) {
+  Files files{"REGEDIT4\r\n", "REGEDIT\r\n", "", "255.255.255.255"};
+  const unsigned count = static_cast<unsigned>(rows.size() + 1);
+  files.mac = std::string{static_cast<char>(count / 256), static_cast<char>(count % 256)} + bytes("FFFFFFFF");
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const Row& row = rows[n];
+    files.win32 += "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\" + std::to_string(n) + "]\r\n" +
+                   "\"\"=\"" + (row.value.empty() ? row.text : row.value) + "\"\r\n";
+    files.win16 += "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\" + std::to_string(n) + " = " + row.text + "\r\n";
+    files.mac += bytes(row.record);
+    files.javax += "," + row.text;
+  }
+  files.javax += "\r\n";
+  return files;
+}
+
+class Run : public ToolTest {
+ protected:
+  void expect_files(const Files& files) {
+    EXPECT_EQ(read("ipmsg32.reg"), files.win32);
+    EXPECT_EQ(read("ipmsg16.reg"), files.win16);
+    EXPECT_EQ(read("ip_bcast"), files.mac);
+    EXPECT_EQ(read("ip.lst"), files.javax);
+  }
+  void expect_no_outputs() {
+    for (const auto& name : outputs)
+      EXPECT_FALSE(exists(name)) << name;
+  }
+  void write_old_outputs() {
+    for (const auto& name : outputs)
+      write(name, "old " + name);
+  }
+};
+
+TEST_F(Run, TwoAddressesGiveAllFourFiles) {
+  const Outcome outcome = run_on("192.168.0.255\r\n10.0.0.255\r\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  EXPECT_EQ(read("ipmsg32.reg"),
+            "REGEDIT4\r\n"
+            "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\0]\r\n"
+            "\"\"=\"192.168.0.255\"\r\n"
+            "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\1]\r\n"
+            "\"\"=\"10.0.0.255\"\r\n");
+  EXPECT_EQ(read("ipmsg16.reg"),
+            "REGEDIT\r\n"
+            "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\0 = 192.168.0.255\r\n"
+            "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\1 = 10.0.0.255\r\n");
+  EXPECT_EQ(read("ip_bcast"), bytes("0003 FFFFFFFF C0A800FF 0A0000FF"));
+  EXPECT_EQ(read("ip.lst"), "255.255.255.255,192.168.0.255,10.0.0.255\r\n");
+  EXPECT_FALSE(exists("ip_bcast."));
+}
+
+TEST_F(Run, EmptyListGivesHeadersAndClosingsOnly) {
+  write_old_outputs();
+  const Outcome outcome = run_on("");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  EXPECT_EQ(read("ipmsg32.reg"), "REGEDIT4\r\n");
+  EXPECT_EQ(read("ipmsg16.reg"), "REGEDIT\r\n");
+  EXPECT_EQ(read("ip_bcast"), bytes("0001 FFFFFFFF"));
+  EXPECT_EQ(read("ip.lst"), "255.255.255.255\r\n");
+}
+
+TEST_F(Run, ListsGiveTheirEntries) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::vector<Row> rows;
+  };
+  const std::string nul(1, '\0');
+  const std::vector<Case> cases = {
+      {"LF line ends", "192.168.0.255\n10.0.0.255\n", {{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}},
+      {"CR inside a line vanishes", "10.0\r.0.255\n", {{"10.0.0.255", "0A0000FF"}}},
+      {"Ctrl-Z ends the list mid-line", "1.2.3.4\r\n5.6\x1A.7.8\r\n9.9.9.9\r\n", {{"1.2.3.4", "01020304"}, {"5.6", "05060304"}}},
+      {"last line without line end", "1.2.3.4\n5.6.7.8", {{"1.2.3.4", "01020304"}, {"5.6.7.8", "05060708"}}},
+      {"blank line keeps the quad", "1.2.3.4\n\n", {{"1.2.3.4", "01020304"}, {"", "01020304"}}},
+      {"16 characters leave their line end as an empty entry",
+       "192.168.100.255 \n1.1.1.1\n",
+       {{"192.168.100.255 ", "C0A864FF"}, {"", "C0A864FF"}, {"1.1.1.1", "01010101"}}},
+      {"long line cuts into 16, 16 and the rest",
+       "# office LAN, second floor, east\n",
+       {{"# office LAN, se", "00000000"}, {"cond floor, east", "00000000"}, {"", "00000000"}}},
+      {"40 characters", std::string(40, 'x') + "\n",
+       {{std::string(16, 'x'), "00000000"}, {std::string(16, 'x'), "00000000"}, {std::string(8, 'x'), "00000000"}}},
+      {"NUL cuts the text but counts in the chunk",
+       "1.2.3.4" + nul + "xxxxxxxxyyyy\n",
+       {{"1.2.3.4", "01020304"}, {"yyyy", "01020304"}}},
+      {"first entry short leaves zeros", "10.1\n", {{"10.1", "0A010000"}}},
+      {"short entry repeats earlier places", "1.2.3.4\n192.168.7\n", {{"1.2.3.4", "01020304"}, {"192.168.7", "C0A80704"}}},
+      {"blanks around points", "10 . 1 . 2 . 3\n", {{"10 . 1 . 2 . 3", "0A010203"}}},
+      {"numbers out of range keep their low bits", "300.1.2.3\n-1.0.0.0\n+7.010.0.65536\n",
+       {{"300.1.2.3", "2C010203"}, {"-1.0.0.0", "FF000000"}, {"+7.010.0.65536", "070A0000"}}},
+      {"bytes that text mode would change stay raw", "10.13.26.0\n", {{"10.13.26.0", "0A0D1A00"}}},
+      {"commas and blanks are written unchanged", " 1.2.3.4, x \n", {{" 1.2.3.4, x ", "01020304"}}},
+      {"backslash and quote escaped in the REGEDIT4 value",
+       "a\\b\"c\\\n",
+       {{"a\\b\"c\\", "00000000", "a\\\\b\\\"c\\\\"}}},
+      {"double-byte characters ending in 5C stay whole",
+       "\x95\x5C \x83\x5C \\\n",
+       {{"\x95\x5C \x83\x5C \\", "00000000", "\x95\x5C \x83\x5C \\\\"}}},
+      {"lead byte as the last byte", "ab\x95\n", {{"ab\x95", "00000000"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = run_on(c.list);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, said(success));
+    expect_files(files_for(c.rows));
+  }
+}
+
+/// A list of `count` lines, each "10.0.0.1" to keep it small.
+std::string list_of(unsigned count) {
+  std::string list;
+  for (unsigned n = 0; n < count; ++n)
+    list += "10.0.0.1\r\n";
+  return list;
+}
+
+TEST_F(Run, RecordCountIsBigEndianBehindNoPlaceholder) {
+  for (const auto& [count, head] : std::vector<std::pair<unsigned, std::string>>{
+           {9, "000A"}, {255, "0100"}, {65534, "FFFF"}}) {
+    SCOPED_TRACE(count);
+    const Outcome outcome = run_on(list_of(count));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, said(success));
+    const std::string mac = read("ip_bcast");
+    EXPECT_EQ(mac.size(), 2 + 4 * (count + 1U));
+    EXPECT_EQ(mac.substr(0, 6), bytes(head + "FFFFFFFF"));
+    EXPECT_EQ(mac.substr(mac.size() - 4), bytes("0A000001"));
+    const std::string win16 = read("ipmsg16.reg");
+    const std::string last = "\\BroadCast\\" + std::to_string(count - 1) + " = 10.0.0.1\r\n";
+    EXPECT_EQ(win16.substr(win16.size() - last.size()), last);
+  }
+}
+
+TEST_F(Run, TooManyEntriesFailAtTheFirstOneOver) {
+  const Outcome outcome = run_on(list_of(65535));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("アドレスが多すぎます（最大65534件）"));
+  const std::string win16 = read("ipmsg16.reg");
+  EXPECT_EQ(win16.find("\\65534 = "), std::string::npos);
+  EXPECT_NE(win16.find("\\65533 = "), std::string::npos);
+
+  // With no line ends at all the list is cut into 16-character entries and refused as quickly.
+  const Outcome endless = run_on(std::string(16 * 65535 + 5000, '1'));
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.out, said("アドレスが多すぎます（最大65534件）"));
+}
+
+TEST_F(Run, NoArgumentTouchesNoFile) {
+  const Outcome outcome = run({});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename\r\n");
+  expect_no_outputs();
+}
+
+TEST_F(Run, ArgumentsAfterTheFirstAreIgnored) {
+  write("list.txt", "1.2.3.4\n");
+  const Outcome outcome = run({.args = {"list.txt", "missing.txt", "-x"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
+TEST_F(Run, ListThatCannotBeOpenedTouchesNoFile) {
+  std::filesystem::create_directory(dir / "folder");
+  for (const char* list : {"missing.txt", "folder"}) {
+    SCOPED_TRACE(list);
+    const Outcome outcome = run({.args = {list}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("入力ファイルをオープンできません"));
+    expect_no_outputs();
+  }
+}
+
+TEST_F(Run, BlockedOutputStopsTheRunAndKeepsEveryOldFile) {
+  for (std::size_t blocked = 0; blocked < outputs.size(); ++blocked) {
+    SCOPED_TRACE(outputs[blocked]);
+    for (const auto& name : outputs)
+      std::filesystem::remove_all(dir / name);
+    write("list.txt", "1.2.3.4\n");
+    // The first output before the blocked one is new, the others are old and must stay whole.
+    for (std::size_t slot = 1; slot < blocked; ++slot)
+      write(outputs[slot], "old " + outputs[slot]);
+    std::filesystem::create_directory(dir / outputs[blocked]);
+    const Outcome outcome = run({.args = {"list.txt"}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said(slots[blocked] + "用出力ファイルをオープンできません"));
+    for (std::size_t slot = 0; slot < outputs.size(); ++slot) {
+      if (slot == 0 && blocked > 0) {
+        EXPECT_EQ(read(outputs[slot]), "") << outputs[slot];
+      } else if (slot < blocked) {
+        EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
+      } else if (slot > blocked) {
+        EXPECT_FALSE(exists(outputs[slot])) << outputs[slot];
+      }
+    }
+    EXPECT_EQ(read("list.txt"), "1.2.3.4\n");
+  }
+}
+
+TEST_F(Run, ListThatIsAnOutputIsRefused) {
+  write_old_outputs();
+  const std::string list_bytes = read("ip.lst");
+  symlink("ip.lst", (dir / "linked.txt").c_str());
+  link((dir / "ip_bcast").c_str(), (dir / "hard.txt").c_str());
+  for (const char* list : {"ipmsg32.reg", "./ipmsg16.reg", "linked.txt", "hard.txt"}) {
+    SCOPED_TRACE(list);
+    const Outcome outcome = run({.args = {list}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    for (const auto& name : outputs)
+      EXPECT_EQ(read(name), "old " + name);
+  }
+}
+
+TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
+  const std::string list = list_of(2000);
+  // The size limit cuts the largest file, the Win32 script, early, midway and near its end.
+  for (const long limit : {300L, 5000L, 133000L}) {
+    SCOPED_TRACE(limit);
+    write("list.txt", list);
+    const Outcome outcome = run({.args = {"list.txt"}, .file_size_limit = limit});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("Win32用出力ファイルに書き込めません"));
+  }
+  if (on_windows())
+    return;
+  // A full device in place of one output fails that output alone.
+  for (std::size_t slot = 0; slot < outputs.size(); ++slot) {
+    SCOPED_TRACE(outputs[slot]);
+    for (const auto& name : outputs)
+      std::filesystem::remove(dir / name);
+    symlink("/dev/full", (dir / outputs[slot]).c_str());
+    const Outcome outcome = run_on("1.2.3.4\n");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said(slots[slot] + "用出力ファイルに書き込めません"));
+  }
+}
+
+TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
+  write("list.txt", "1.2.3.4\n");
+  const Outcome full = run({.args = {"list.txt"}, .stdout_path = "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  expect_no_outputs();
+  if (on_windows())
+    return;
+  const Outcome closed = run({.args = {"list.txt"}, .close_stdout = true});
+  EXPECT_EQ(closed.status, 1);
+  expect_no_outputs();
+}
+
+TEST_F(Run, ReadErrorIsNoEndOfList) {
+  if (on_windows())
+    GTEST_SKIP() << "needs /proc";
+  // Reading a process's own memory at offset 0 fails with EIO.
+  const Outcome outcome = run({.args = {"/proc/self/mem"}});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("入力ファイルを読み込めません"));
+}
+
+TEST_F(Run, MessagesAreUtf8OnlyInAUtf8Locale) {
+  struct Case {
+    std::vector<std::string> env;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {{}, false},
+      {{"LANG=ja_JP.SJIS"}, false},
+      {{"LANG=ja_JP.UTF-8"}, true},
+      {{"LANG=C.utf8"}, true},
+      {{"LC_CTYPE=en_US.UTF-8", "LANG=ja_JP.SJIS"}, true},
+      {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, false},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=de_DE.UTF-8@euro"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? "no locale" : c.env.back());
+    const Outcome outcome = run_on("1.2.3.4\n", c.env);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, banner() + (c.utf8 ? success : shift_jis(success)) + "\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace vornak_test

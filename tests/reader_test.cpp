@@ -1,0 +1,94 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "input/reader.h"
+
+namespace vornak {
+namespace {
+
+/// Every entry the reader gives for a file holding `contents`.
+std::vector<std::string> entries_of(const std::string& contents, bool* failed = nullptr) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(contents.data(), 1, contents.size(), file);
+  std::rewind(file);
+  Reader reader;
+  reader.file = file;
+  Entry entry;
+  std::vector<std::string> entries;
+  while (next_entry(reader, entry))
+    entries.emplace_back(entry.text());
+  std::fclose(file);
+  if (failed)
+    *failed = reader.failed;
+  return entries;
+}
+
+TEST(Reader, CutsTheListIntoChunksAtLineEnds) {
+  using List = std::vector<std::string>;
+  const std::string nul(1, '\0');
+  struct Case {
+    const char* name;
+    std::string contents;
+    List entries;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"LF", "1.2.3.4\n5.6.7.8\n", {"1.2.3.4", "5.6.7.8"}},
+      {"CR LF reads as LF", "1.2.3.4\r\n5.6.7.8\r\n", {"1.2.3.4", "5.6.7.8"}},
+      {"CR anywhere vanishes", "10.0\r.0.255\r\r\n\r", {"10.0.0.255"}},
+      {"lone CR is no line end", "1\r2\n", {"12"}},
+      {"last line without LF", "1.2.3.4\n5.6", {"1.2.3.4", "5.6"}},
+      {"blank lines are empty entries", "\n\r\n\n", {"", "", ""}},
+      {"Ctrl-Z mid-line ends the list", "1.2.3.4\n5.6\x1A.7.8\n9.9.9.9\n", {"1.2.3.4", "5.6"}},
+      {"Ctrl-Z at a line start", "1.2.3.4\n\x1A" "5.6.7.8\n", {"1.2.3.4"}},
+      {"15 characters and LF", "123456789012345\n", {"123456789012345"}},
+      {"15 characters, a blank and LF", "192.168.100.255 \n", {"192.168.100.255 ", ""}},
+      {"16 characters at the end of the file", "1234567890123456", {"1234567890123456"}},
+      {"40 characters", std::string(40, 'a') + "\n", {std::string(16, 'a'), std::string(16, 'a'), std::string(8, 'a')}},
+      {"32 characters leave an empty entry", std::string(32, 'b') + "\n", {std::string(16, 'b'), std::string(16, 'b'), ""}},
+      {"CRs do not count towards the 16", std::string(20, '\r') + "1234567890123456\r\n", {"1234567890123456", ""}},
+      {"NUL ends the text, not the chunk", "ab" + nul + "cdefghijklmnopqrst\n", {"ab", "pqrst"}},
+      {"NUL first gives an empty entry", nul + "1.2.3.4\n", {""}},
+      {"other bytes pass", "\x95\x5C\t\x7F\xFF\n", {"\x95\x5C\t\x7F\xFF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = true;
+    EXPECT_EQ(entries_of(c.contents, &failed), c.entries);
+    EXPECT_FALSE(failed);
+  }
+}
+
+TEST(Reader, ChunksRunAcrossItsBuffer) {
+  std::string contents;
+  std::vector<std::string> expected;
+  for (int n = 0; n < 20000; ++n) {
+    const std::string line = std::to_string(n * 7919 % 100000) + "." + std::to_string(n % 256);
+    contents += line + "\r\n";
+    expected.push_back(line);
+  }
+  EXPECT_EQ(entries_of(contents), expected);
+}
+
+TEST(Reader, ReadErrorIsNoEndOfList) {
+  std::FILE* file = std::tmpfile();
+  std::fputs("1.2.3.4\n", file);
+  std::fflush(file);
+  // A stream opened for writing only cannot be read.
+  std::FILE* write_only = std::fopen(("/proc/self/fd/" + std::to_string(fileno(file))).c_str(), "w");
+  ASSERT_NE(write_only, nullptr);
+  Reader reader;
+  reader.file = write_only;
+  Entry entry;
+  EXPECT_FALSE(next_entry(reader, entry));
+  EXPECT_TRUE(reader.failed);
+  EXPECT_FALSE(next_entry(reader, entry));
+  std::fclose(write_only);
+  std::fclose(file);
+}
+
+}  // namespace
+}  // namespace vornak
