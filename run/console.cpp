@@ -37,7 +37,7 @@ void hold_standard_descriptors() {
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   const char* name = "";
   for (const char* setting : {lc_all, lc_ctype, lang}) {
-    if (setting && *setting) {
+    if (setting != nullptr && *setting != '\0') {
       name = setting;
       break;
     }

@@ -43,7 +43,7 @@ std::FILE* open_output(const char* name) {
 const Message* open_all(Files& files, const char* list_path) {
   std::error_code error;
   files.list.file = std::fopen(list_path, "rb");
-  if (!files.list.file || std::filesystem::is_directory(list_path, error))
+  if (files.list.file == nullptr || std::filesystem::is_directory(list_path, error))
     return &input_open;
   for (const char* name : output_names) {
     if (std::filesystem::equivalent(list_path, name, error))
