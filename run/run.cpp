@@ -123,7 +123,7 @@ const Message* close_all(Files& files) {
 }  // namespace
 
 int run(int argc, char** argv) {
-  const Console console = open_console();
+  Console console = open_console();
   for (const auto line : banner)
     say(console, line);
   if (!finish(console))
