@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "launch.h"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,16 +22,14 @@ namespace vornak_test {
 
 namespace {
 
-/// The tool under test, from VORNAK_BINARY, else the one this build made.
+/// The tool under test.
 std::string binary() {
-  const char* set = std::getenv("VORNAK_BINARY");
-  return set && *set ? set : VORNAK_DEFAULT_BINARY;
+  return VORNAK_TEST_BINARY;
 }
 
-/// A program to run the tool through (wine), from VORNAK_LAUNCHER; empty for none.
+/// A program that runs the tool (wine), or empty for none.
 std::string launcher() {
-  const char* set = std::getenv("VORNAK_LAUNCHER");
-  return set ? set : "";
+  return VORNAK_TEST_LAUNCHER;
 }
 
 bool is_locale_setting(const char* entry) {
@@ -59,16 +60,23 @@ bool ToolTest::on_windows() {
 }
 
 Outcome ToolTest::run(const Launch& launch) {
-  std::vector<std::string> argv_strings;
-  if (on_windows())
-    argv_strings.push_back(launcher());
-  argv_strings.push_back(binary());
+  if (!on_windows())
+    return run_program(binary(), launch);
+  Launch through = launch;
+  through.args.insert(through.args.begin(), binary());
+  return run_program(launcher(), through);
+}
+
+Outcome ToolTest::run_program(const std::string& program, const Launch& launch) {
+  std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env_strings;
   for (char** entry = environ; *entry; ++entry) {
     if (!is_locale_setting(*entry))
       env_strings.emplace_back(*entry);
   }
+  for (const char* setting : VORNAK_TEST_ENV)
+    env_strings.emplace_back(setting);
   env_strings.insert(env_strings.end(), launch.env.begin(), launch.env.end());
   std::vector<char*> argv, envp;
   for (auto& s : argv_strings)

@@ -32,6 +32,9 @@ class ToolTest : public testing::Test {
   /// Runs the tool in the case's folder.
   Outcome run(const Launch& launch);
 
+  /// Runs `program` (looked up in PATH) with `launch.args` in the case's folder.
+  Outcome run_program(const std::string& program, const Launch& launch);
+
   /// Runs the tool on a list with `contents`, written to "list.txt" in the folder.
   Outcome run_on(const std::string& contents, std::vector<std::string> env = {});
 

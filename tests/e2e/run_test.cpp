@@ -315,7 +315,9 @@ TEST_F(Run, MessagesAreUtf8OnlyInAUtf8Locale) {
     SCOPED_TRACE(c.env.empty() ? "no locale" : c.env.back());
     const Outcome outcome = run_on("1.2.3.4\n", c.env);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, banner() + (c.utf8 ? success : shift_jis(success)) + "\r\n");
+    // On Windows the console's code page decides, never the environment; a file gets Shift_JIS.
+    const bool utf8 = c.utf8 && !on_windows();
+    EXPECT_EQ(outcome.out, banner() + (utf8 ? success : shift_jis(success)) + "\r\n");
   }
 }
 
