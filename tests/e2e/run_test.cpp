@@ -200,6 +200,15 @@ TEST_F(Run, ArgumentsAfterTheFirstAreIgnored) {
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
+TEST_F(Run, WildcardTakesTheFirstMatchOnWindows) {
+  if (!on_windows())
+    GTEST_SKIP() << "the shell expands wildcards here";
+  write("only.lst", "9.9.9.9\n");
+  const Outcome outcome = run({.args = {"onl*.lst"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read("ip.lst"), "255.255.255.255,9.9.9.9\r\n");
+}
+
 TEST_F(Run, ListThatCannotBeOpenedTouchesNoFile) {
   std::filesystem::create_directory(dir / "folder");
   for (const char* list : {"missing.txt", "folder"}) {
