@@ -1,0 +1,31 @@
+#!/bin/sh
+# Builds the Debian package, unpacks it into a scratch root and runs the installed tool on the
+# installed example list; lintian must find nothing to report.
+# usage: deb_test.sh BUILD_DIR
+set -eu
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }
+deb=$(ls "$scratch"/package/vornak_*_amd64.deb)
+case "$deb" in */vornak_0.70_amd64.deb) ;; *) echo "unexpected package name: $deb"; exit 1 ;; esac
+dpkg-deb -x "$deb" "$scratch/root"
+
+for path in usr/bin/vornak usr/share/man/man1/vornak.1.gz usr/share/doc/vornak/README.md \
+            usr/share/doc/vornak/copyright usr/share/doc/vornak/examples/addresses.txt; do
+  [ -e "$scratch/root/$path" ] || { echo "missing from the package: /$path"; exit 1; }
+done
+
+mkdir "$scratch/run"
+cd "$scratch/run"
+"$scratch/root/usr/bin/vornak" "$scratch/root/usr/share/doc/vornak/examples/addresses.txt" >out
+expected=$(printf '255.255.255.255,192.168.0.255,192.168.1.255,192.168.10.255,10.1.255.255,172.16.3.255\r\n')
+[ "$(cat ip.lst)" = "$expected" ] || { echo "ip.lst is wrong:"; od -c ip.lst; exit 1; }
+[ "$(od -An -tx1 ip_bcast | tr -d ' \n')" = "0006ffffffffc0a800ffc0a801ffc0a80aff0a01ffffac1003ff" ] || { echo "ip_bcast is wrong"; exit 1; }
+
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb"
+else
+  echo "lintian not installed: package not linted"
+fi
