@@ -1,56 +1,76 @@
 #include "input/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vornak {
 
 namespace {
 
-constexpr unsigned char cr = 0x0D;
-constexpr unsigned char lf = 0x0A;
-constexpr unsigned char ctrl_z = 0x1A;  // the MS-DOS end-of-file mark
+constexpr char cr = 0x0D;
+constexpr char lf = 0x0A;
+constexpr char ctrl_z = 0x1A;  // the MS-DOS end-of-file mark
 
-/// Gets the next byte of the file into `byte`; false once the file has ended or failed.
-bool next_byte(Reader& reader, unsigned char& byte) {
-  if (reader.next == reader.filled) {
-    if (reader.ended)
-      return false;
-    reader.filled = std::fread(reader.buffer.data(), 1, reader.buffer.size(), reader.file);
-    reader.next = 0;
-    if (reader.filled == 0) {
-      reader.ended = true;
-      reader.failed = std::ferror(reader.file) != 0;
-      return false;
-    }
+/// Drops every CR from `bytes`; returns how many bytes are left.
+std::size_t drop_crs(char* bytes, std::size_t size) {
+  char* const end = bytes + size;
+  char* out = std::find(bytes, end, cr);
+  // Moved a run at a time: in a CR LF list the runs are whole lines.
+  for (const char* in = out; in != end;) {
+    ++in;
+    const char* const run_end = std::find(in, static_cast<const char*>(end), cr);
+    std::memmove(out, in, static_cast<std::size_t>(run_end - in));
+    out += run_end - in;
+    in = run_end;
   }
-  byte = reader.buffer[reader.next++];
-  return true;
+  return static_cast<std::size_t>(out - bytes);
+}
+
+/// Moves the unread bytes to the front and reads more behind them, so that the buffer holds
+/// the list as the reading rules take it: no CR, and nothing from a Ctrl-Z on.
+void refill(Reader& reader) {
+  const std::size_t kept = reader.filled - reader.next;
+  std::memmove(reader.buffer.data(), reader.buffer.data() + reader.next, kept);
+  reader.next = 0;
+  reader.filled = kept;
+  if (reader.ended)
+    return;
+  char* const start = reader.buffer.data() + kept;
+  std::size_t got = std::fread(start, 1, reader.buffer.size() - kept, reader.file);
+  if (got == 0) {
+    reader.ended = true;
+    reader.failed = std::ferror(reader.file) != 0;
+    return;
+  }
+  // Text files from MS-DOS end lines in CR LF and may close with Ctrl-Z; both read as plain text does.
+  if (const void* mark = std::memchr(start, ctrl_z, got)) {
+    got = static_cast<std::size_t>(static_cast<const char*>(mark) - start);
+    reader.ended = true;
+  }
+  reader.filled = kept + drop_crs(start, got);
+  reader.has_nul = std::memchr(reader.buffer.data(), '\0', reader.filled) != nullptr;
 }
 
 }  // namespace
 
-bool next_entry(Reader& reader, Entry& entry) {
-  std::size_t stored = 0;
-  unsigned char byte = 0;
-  while (stored < entry_chunk && next_byte(reader, byte)) {
-    // Text files from MS-DOS end lines in CR LF and may close with Ctrl-Z; both read as plain text does.
-    if (byte == cr)
-      continue;
-    if (byte == ctrl_z) {
-      reader.ended = true;
-      reader.next = reader.filled;
-      break;
-    }
-    entry.bytes[stored++] = static_cast<char>(byte);
-    if (byte == lf)
-      break;
-  }
-  if (reader.failed || stored == 0)
+bool next_entry(Reader& reader, std::string_view& text) {
+  // A chunk needs up to 16 bytes in the buffer; fewer are there only at the end of the list.
+  while (reader.filled - reader.next < entry_chunk && !reader.ended)
+    refill(reader);
+  if (reader.failed)
     return false;
-  if (entry.bytes[stored - 1] == static_cast<char>(lf))
-    --stored;
-  const void* nul = std::memchr(entry.bytes.data(), '\0', stored);
-  entry.length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - entry.bytes.data()) : stored;
+  const char* const start = reader.buffer.data() + reader.next;
+  const std::size_t window = std::min(entry_chunk, reader.filled - reader.next);
+  if (window == 0)
+    return false;
+  const void* line_end = std::memchr(start, lf, window);
+  const std::size_t length =
+      line_end ? static_cast<std::size_t>(static_cast<const char*>(line_end) - start) : window;
+  reader.next += line_end ? length + 1 : length;
+  text = {start, length};
+  // A NUL ends the text; the bytes behind it in the same chunk are lost.
+  if (reader.has_nul)
+    text = text.substr(0, text.find('\0'));
   return true;
 }
 

@@ -82,18 +82,20 @@ const Message* write_all(Files& files) {
   mac_header(out[mac]);
   javax_header(out[javax]);
 
-  Entry entry;
+  std::string_view text;
   Quad quad{};
   unsigned long number = 0;
-  while (next_entry(files.list, entry)) {
+  Decimal key;  // `number` as the registry keys write it
+  while (next_entry(files.list, text)) {
     if (number == max_entries)
       return &too_many;
-    win32_entry(out[win32], number, entry.text());
-    win16_entry(out[win16], number, entry.text());
-    parse_quad(entry.text(), quad);
+    win32_entry(out[win32], key.text(), text);
+    win16_entry(out[win16], key.text(), text);
+    parse_quad(text, quad);
     mac_entry(out[mac], quad);
-    javax_entry(out[javax], entry.text());
+    javax_entry(out[javax], text);
     ++number;
+    count_up(key);
     if (const Message* failure = write_failure(files))
       return failure;
   }

@@ -16,10 +16,10 @@ std::vector<std::string> entries_of(const std::string& contents, bool* failed = 
   std::rewind(file);
   Reader reader;
   reader.file = file;
-  Entry entry;
+  std::string_view text;
   std::vector<std::string> entries;
-  while (next_entry(reader, entry))
-    entries.emplace_back(entry.text());
+  while (next_entry(reader, text))
+    entries.emplace_back(text);
   std::fclose(file);
   if (failed)
     *failed = reader.failed;
@@ -82,10 +82,10 @@ TEST(Reader, ReadErrorIsNoEndOfList) {
   ASSERT_NE(write_only, nullptr);
   Reader reader;
   reader.file = write_only;
-  Entry entry;
-  EXPECT_FALSE(next_entry(reader, entry));
+  std::string_view text;
+  EXPECT_FALSE(next_entry(reader, text));
   EXPECT_TRUE(reader.failed);
-  EXPECT_FALSE(next_entry(reader, entry));
+  EXPECT_FALSE(next_entry(reader, text));
   std::fclose(write_only);
   std::fclose(file);
 }

@@ -10,8 +10,9 @@ void mac_header(Stream& out) {
 }
 
 void mac_entry(Stream& out, const Quad& quad) {
-  for (const auto place : quad)
-    put_byte(out, static_cast<unsigned char>(place));
+  const char record[4] = {static_cast<char>(quad[0]), static_cast<char>(quad[1]), static_cast<char>(quad[2]),
+                          static_cast<char>(quad[3])};
+  put(out, {record, sizeof record});
 }
 
 void mac_close(Stream& out, unsigned count) {

@@ -1,6 +1,7 @@
 #include "writers/stream.h"
 
-#include <charconv>
+#include <algorithm>
+
 
 namespace vornak {
 
@@ -18,10 +19,24 @@ bool seek_start(Stream& out) {
   return !out.failed;
 }
 
-void put_number(Stream& out, unsigned long number) {
-  std::array<char, 24> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-  put(out, {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())});
+void put_long(Stream& out, std::string_view bytes) {
+  while (bytes.size() > out.buffer.size() - out.used) {
+    const std::size_t room = out.buffer.size() - out.used;
+    std::memcpy(out.buffer.data() + out.used, bytes.data(), room);
+    out.used += room;
+    bytes.remove_prefix(room);
+    flush(out);
+  }
+  put(out, bytes);
+}
+
+void count_up(Decimal& number) {
+  std::size_t at = number.digits.size();
+  while (at > 0 && number.digits[at - 1] == '9')
+    number.digits[--at] = '0';
+  if (at > 0)
+    ++number.digits[at - 1];
+  number.first = std::min(number.first, at > 0 ? at - 1 : 0);
 }
 
 }  // namespace vornak

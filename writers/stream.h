@@ -22,14 +22,15 @@ bool flush(Stream& out);
 /// Writes out the buffer and moves the write position back to the start of the file; false on failure.
 bool seek_start(Stream& out);
 
+/// Appends `bytes` when the buffer is short of room for them.
+void put_long(Stream& out, std::string_view bytes);
+
 /// Appends `bytes`, writing out the buffer whenever it fills.
 inline void put(Stream& out, std::string_view bytes) {
-  while (bytes.size() > out.buffer.size() - out.used) {
-    const std::size_t room = out.buffer.size() - out.used;
-    std::memcpy(out.buffer.data() + out.used, bytes.data(), room);
-    out.used += room;
-    bytes.remove_prefix(room);
-    flush(out);
+  // Kept this small so that it inlines and a literal's copy compiles to a few moves.
+  if (bytes.size() > out.buffer.size() - out.used) {
+    put_long(out, bytes);
+    return;
   }
   std::memcpy(out.buffer.data() + out.used, bytes.data(), bytes.size());
   out.used += bytes.size();
@@ -42,7 +43,17 @@ inline void put_byte(Stream& out, unsigned char byte) {
   out.buffer[out.used++] = static_cast<char>(byte);
 }
 
-/// Appends `number` in plain decimal, with no sign, blank or leading zero.
-void put_number(Stream& out, unsigned long number);
+/// A count in plain decimal, with no sign, blank or leading zero, counted up in place: the
+/// registry keys are numbered this way, so that no entry pays for a conversion.
+struct Decimal {
+  std::array<char, 20> digits{'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                              '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  std::size_t first = digits.size() - 1;
+
+  std::string_view text() const { return {digits.data() + first, digits.size() - first}; }
+};
+
+/// Adds one to `number`.
+void count_up(Decimal& number);
 
 }  // namespace vornak

@@ -10,14 +10,14 @@ namespace vornak {
 /// Writes "REGEDIT4", the first line of the Win32 registry script.
 void win32_header(Stream& out);
 
-/// Writes the key of entry `number` and its unnamed value `text`, escaped as a REGEDIT4 string.
-void win32_entry(Stream& out, unsigned long number, std::string_view text);
+/// Writes the key of the entry numbered `number` (decimal) and its unnamed value `text`, escaped as a REGEDIT4 string.
+void win32_entry(Stream& out, std::string_view number, std::string_view text);
 
 /// Writes "REGEDIT", the first line of the Win16 registry script.
 void win16_header(Stream& out);
 
-/// Writes the line that sets key `number` to `text`, byte for byte.
-void win16_entry(Stream& out, unsigned long number, std::string_view text);
+/// Writes the line that sets the key numbered `number` (decimal) to `text`, byte for byte.
+void win16_entry(Stream& out, std::string_view number, std::string_view text);
 
 /// Writes the two-byte placeholder of the record count and record 0, FF FF FF FF.
 void mac_header(Stream& out);

@@ -46,9 +46,9 @@ inline std::vector<std::string> read_entries(const std::string& list, bool& fail
   }
   auto reader = std::make_unique<vornak::Reader>();
   reader->file = file;
-  vornak::Entry entry;
-  while (vornak::next_entry(*reader, entry))
-    entries.emplace_back(entry.text());
+  std::string_view text;
+  while (vornak::next_entry(*reader, text))
+    entries.emplace_back(text);
   failed = reader->failed;
   std::fclose(file);
   return entries;
