@@ -157,19 +157,23 @@ std::string bytes(const std::string& hex) {
   return out;
 }
 
-std::string shift_jis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
+std::string convert(const std::string& text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1))
-    return "(no CP932 in iconv)";
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 4, '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t from_left = in.size(), to_left = out.size();
-  iconv(cd, &from, &from_left, &to, &to_left);
+    return std::string("(iconv has no ") + from + " to " + to + ")";
+  std::string in = text;
+  std::string out(in.size() * 4 + 16, '\0');
+  char* in_at = in.data();
+  char* out_at = out.data();
+  std::size_t in_left = in.size(), out_left = out.size();
+  iconv(cd, &in_at, &in_left, &out_at, &out_left);
   iconv_close(cd);
-  out.resize(out.size() - to_left);
+  out.resize(out.size() - out_left);
   return out;
+}
+
+std::string shift_jis(const std::string& utf8) {
+  return convert(utf8, "UTF-8", "CP932");
 }
 
 std::string banner() {

@@ -56,6 +56,9 @@ class ToolTest : public testing::Test {
 /// The bytes that `hex` spells, two digits a byte, blanks ignored.
 std::string bytes(const std::string& hex);
 
+/// `text` converted by the C library's iconv from one encoding to another.
+std::string convert(const std::string& text, const char* from, const char* to);
+
 /// `utf8` in Shift_JIS, converted by the C library, as a test's own reference.
 std::string shift_jis(const std::string& utf8);
 

@@ -1,7 +1,5 @@
 // vornak.exe's registry scripts, merged by a real registry editor under Wine and read back.
 
-#include <iconv.h>
-
 #include <string>
 #include <vector>
 
@@ -9,22 +7,6 @@
 
 namespace vornak_test {
 namespace {
-
-/// `text` converted between two iconv encodings.
-std::string convert(const std::string& text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    return "(no conversion)";
-  std::string in = text;
-  std::string out(in.size() * 4 + 16, '\0');
-  char* in_at = in.data();
-  char* out_at = out.data();
-  std::size_t in_left = in.size(), out_left = out.size();
-  iconv(cd, &in_at, &in_left, &out_at, &out_left);
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
 
 /// The unnamed value of each numbered key below `key` in a registry export (UTF-16), unescaped, as UTF-8.
 std::vector<std::string> exported_values(const std::string& export_utf16, const std::string& key) {
