@@ -27,7 +27,7 @@ void put_long(Stream& out, std::string_view bytes);
 
 /// Appends `bytes`, writing out the buffer whenever it fills.
 inline void put(Stream& out, std::string_view bytes) {
-  // Kept this small so that it inlines and a literal's copy compiles to a few moves.
+  // Small enough to inline, so that copying a literal of known length compiles to a few moves.
   if (bytes.size() > out.buffer.size() - out.used) {
     put_long(out, bytes);
     return;

@@ -26,7 +26,7 @@ const std::string success = "設定ファイルは正常に作成されました
 struct Row {
   std::string text;    ///< as ipmsg16.reg and ip.lst hold it
   std::string record;  ///< the Mac record, hex
-  std::string value = {};  ///< as ipmsg32.reg holds it, when escaping changes it
+  std::string value = {};  ///< as ipmsg32.reg holds it, where escaping changes it
 };
 
 struct Files {
@@ -161,13 +161,9 @@ TEST_F(Run, RecordCountIsBigEndianBehindNoPlaceholder) {
     const Outcome outcome = run_on(list_of(count));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, said(success));
-    const std::string mac = read("ip_bcast");
-    EXPECT_EQ(mac.size(), 2 + 4 * (count + 1U));
-    EXPECT_EQ(mac.substr(0, 6), bytes(head + "FFFFFFFF"));
-    EXPECT_EQ(mac.substr(mac.size() - 4), bytes("0A000001"));
-    const std::string win16 = read("ipmsg16.reg");
-    const std::string last = "\\BroadCast\\" + std::to_string(count - 1) + " = 10.0.0.1\r\n";
-    EXPECT_EQ(win16.substr(win16.size() - last.size()), last);
+    EXPECT_EQ(read("ip_bcast").substr(0, 6), bytes(head + "FFFFFFFF"));
+    // Every key number in order, across each added digit.
+    expect_files(files_for(std::vector<Row>(count, {"10.0.0.1", "0A000001"})));
   }
 }
 
