@@ -13,12 +13,13 @@ constexpr bool is_lead_byte(unsigned char byte) {
 }
 
 /// The bytes at which put_value has to look twice: lead bytes, the backslash and the double quote.
-constexpr std::array<bool, 256> special = [] {
+constexpr std::array<bool, 256> special_bytes() {
   std::array<bool, 256> table{};
-  for (unsigned byte = 0; byte < table.size(); ++byte)
-    table[byte] = is_lead_byte(static_cast<unsigned char>(byte)) || byte == '\\' || byte == '"';
+  for (unsigned value = 0; value < table.size(); ++value)
+    table[value] = is_lead_byte(static_cast<unsigned char>(value)) || value == '\\' || value == '"';
   return table;
-}();
+}
+constexpr std::array<bool, 256> special = special_bytes();
 
 // The registry editor reads a REGEDIT4 value like a C string: a backslash escapes the next
 // character and a double quote ends the value. It decodes the line as Shift_JIS first, so the
