@@ -42,7 +42,14 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # dpkg-shlibdeps (from dpkg-dev) works out the library versions; without it, the versions
+  # that Debian 12's g++ 12 links against.
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 9)")
+  endif()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "vornak reads one list of IPv4 broadcast addresses and writes the setup
 files from which four editions of a LAN messenger take their broadcast list:
 two Windows registry scripts, a binary table for the Mac edition and a
