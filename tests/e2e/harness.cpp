@@ -75,9 +75,15 @@ Outcome ToolTest::run_program(const std::string& program, const Launch& launch) 
     if (!is_locale_setting(*entry))
       env_strings.emplace_back(*entry);
   }
+  std::vector<std::string> settings;
   for (const char* setting : VORNAK_TEST_ENV)
-    env_strings.emplace_back(setting);
-  env_strings.insert(env_strings.end(), launch.env.begin(), launch.env.end());
+    settings.emplace_back(setting);
+  settings.insert(settings.end(), launch.env.begin(), launch.env.end());
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(env_strings, [&](const std::string& entry) { return entry.starts_with(name); });
+    env_strings.push_back(setting);
+  }
   std::vector<char*> argv, envp;
   for (auto& s : argv_strings)
     argv.push_back(s.data());
