@@ -11,14 +11,20 @@ constexpr char cr = 0x0D;
 constexpr char lf = 0x0A;
 constexpr char ctrl_z = 0x1A;  // the MS-DOS end-of-file mark
 
+/// The first CR in [from, end), or `end`.
+char* find_cr(char* from, char* end) {
+  void* found = std::memchr(from, cr, static_cast<std::size_t>(end - from));
+  return found ? static_cast<char*>(found) : end;
+}
+
 /// Drops every CR from `bytes`; returns how many bytes are left.
 std::size_t drop_crs(char* bytes, std::size_t size) {
   char* const end = bytes + size;
-  char* out = std::find(bytes, end, cr);
+  char* out = find_cr(bytes, end);
   // Moved a run at a time: in a CR LF list the runs are whole lines.
-  for (const char* in = out; in != end;) {
+  for (char* in = out; in != end;) {
     ++in;
-    const char* const run_end = std::find(in, static_cast<const char*>(end), cr);
+    char* const run_end = find_cr(in, end);
     std::memmove(out, in, static_cast<std::size_t>(run_end - in));
     out += run_end - in;
     in = run_end;
