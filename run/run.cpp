@@ -128,8 +128,6 @@ int run(int argc, char** argv) {
   Console console = open_console();
   for (const auto line : banner)
     say(console, line);
-  if (!finish(console))
-    return 1;
   if (argc < 2) {
     say(console, no_argument);
     say(console, usage);

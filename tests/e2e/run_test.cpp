@@ -283,14 +283,18 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
 
 TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
   write("list.txt", "1.2.3.4\n");
+  const Files files = files_for({{"1.2.3.4", "01020304"}});
   const Outcome full = run({.args = {"list.txt"}, .stdout_path = "/dev/full"});
   EXPECT_EQ(full.status, 1);
-  expect_no_outputs();
+  expect_files(files);
   if (on_windows())
     return;
+  // Closed, its descriptor must not pass to a setup file: the files hold no banner.
   const Outcome closed = run({.args = {"list.txt"}, .close_stdout = true});
   EXPECT_EQ(closed.status, 1);
-  expect_no_outputs();
+  expect_files(files);
+  const Outcome no_argument = run({.close_stdout = true});
+  EXPECT_EQ(no_argument.status, 1);
 }
 
 TEST_F(Run, ReadErrorIsNoEndOfList) {
