@@ -103,8 +103,6 @@ const Message* write_all(Files& files) {
     return &input_read;
   mac_close(out[mac], static_cast<unsigned>(number + 1));
   javax_close(out[javax]);
-  for (auto& stream : out)
-    flush(stream);
   return write_failure(files);
 }
 
