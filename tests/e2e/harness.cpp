@@ -92,13 +92,20 @@ Outcome ToolTest::run_program(const std::string& program, const Launch& launch) 
     envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  // A file, not a pipe: helper processes of a launcher can hold a pipe open after the tool ends.
-  const std::string out_path = launch.stdout_path.empty() ? (dir.parent_path() / (dir.filename().string() + ".out")).string()
-                                                          : launch.stdout_path;
+  // Files, not pipes: helper processes of a launcher can hold a pipe open after the tool ends.
+  const std::string beside = (dir.parent_path() / dir.filename()).string();
+  const std::string out_path = launch.stdout_path.empty() ? beside + ".out" : launch.stdout_path;
+  const std::string err_path = beside + ".err";
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.c_str()) != 0)
       _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0)
+      _exit(126);
+    close(in);
+    close(err);
     if (launch.close_stdout) {
       close(1);
     } else {
@@ -124,6 +131,14 @@ Outcome ToolTest::run_program(const std::string& program, const Launch& launch) 
     outcome.out.assign(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove(out_path);
   }
+  {
+    std::ifstream in(err_path, std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(err_path);
+  }
+  // Shown with the case's result, so that a failure says what the program complained of.
+  if (!outcome.err.empty())
+    std::printf("standard error of %s: %s\n", program.c_str(), outcome.err.c_str());
   return outcome;
 }
 

@@ -21,6 +21,7 @@ struct Launch {
 struct Outcome {
   int status = -1;  ///< exit status, or -1 when it did not exit normally
   std::string out;  ///< standard output, byte for byte
+  std::string err;  ///< standard error
 };
 
 /// A fresh temporary folder for each case, removed afterwards unless the case failed.
