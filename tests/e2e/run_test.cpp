@@ -279,6 +279,13 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, said(slots[slot] + "用出力ファイルに書き込めません"));
   }
+  // A pipe takes the records but cannot move back to the count: the rewind is checked too.
+  for (const auto& name : outputs)
+    std::filesystem::remove(dir / name);
+  ASSERT_EQ(mkfifo((dir / "ip_bcast").c_str(), 0644), 0);
+  const Outcome rewind = run_on("1.2.3.4\n");
+  EXPECT_EQ(rewind.status, 1);
+  EXPECT_EQ(rewind.out, said("Mac用出力ファイルに書き込めません"));
 }
 
 TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
