@@ -42,12 +42,14 @@ void refill(Reader& reader) {
   if (reader.ended)
     return;
   char* const start = reader.buffer.data() + kept;
-  std::size_t got = std::fread(start, 1, reader.buffer.size() - kept, reader.file);
-  if (got == 0) {
+  // What has arrived, not a full buffer: from a pipe, a Ctrl-Z must end the list at once.
+  const long read = read_list(reader.file, start, reader.buffer.size() - kept);
+  if (read <= 0) {
     reader.ended = true;
-    reader.failed = std::ferror(reader.file) != 0;
+    reader.failed = read < 0;
     return;
   }
+  auto got = static_cast<std::size_t>(read);
   // Text files from MS-DOS end lines in CR LF and may close with Ctrl-Z; both read as plain text does.
   if (const void* mark = std::memchr(start, ctrl_z, got)) {
     got = static_cast<std::size_t>(static_cast<const char*>(mark) - start);

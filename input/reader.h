@@ -2,20 +2,21 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
+
+#include "system/system.h"
 
 namespace vornak {
 
 /// The address list being read, with a buffer of its own over the open file.
 struct Reader {
-  std::FILE* file = nullptr;
+  File file;
   bool ended = false;     ///< end of file, a Ctrl-Z, or a read error was met
   bool failed = false;    ///< the file could not be read
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   std::size_t next = 0;   ///< first byte not yet taken
   std::size_t filled = 0;  ///< bytes in the buffer, CRs already dropped
-  std::array<char, 1 << 16> buffer{};
+  std::array<char, buffer_size> buffer;  ///< not zeroed: only the bytes read are looked at
 };
 
 /// The most characters one entry takes from the list.

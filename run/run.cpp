@@ -1,15 +1,12 @@
 #include "run/run.h"
 
 #include <array>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 
 #include "input/parser.h"
 #include "input/reader.h"
 #include "run/console.h"
 #include "run/messages.h"
+#include "system/system.h"
 #include "writers/writers.h"
 
 namespace vornak {
@@ -31,52 +28,63 @@ struct Files {
   std::array<Stream, 4> outputs;
 };
 
-/// Opens an output for writing without emptying it, creating it where it is missing.
-std::FILE* open_output(const char* name) {
-  std::error_code error;
-  if (std::filesystem::exists(std::filesystem::status(name, error)))
-    return std::fopen(name, "r+b");
-  return std::fopen(name, "wb");
+/// How a run failed: the message, and whether standard error must show it too.
+struct Failure {
+  const Message* message = nullptr;
+  bool on_standard_error = false;
+};
+
+/// Opens the four outputs in their fixed order; refuses two that are one file, or standard output redirected into one.
+Failure open_outputs(Files& all) {
+  for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
+    if (!open_output(output_names[slot], all.outputs[slot].file))
+      return {&output_open[slot]};
+    for (std::size_t earlier = 0; earlier < slot; ++earlier) {
+      if (same_regular_file(all.outputs[earlier].file, all.outputs[slot].file))
+        return {&output_open[slot]};
+    }
+    // The banner would already be in the file, and the message would follow it there.
+    if (same_regular_file(all.outputs[slot].file, standard_output()))
+      return {&output_open[slot], true};
+  }
+  return {};
 }
 
-/// Opens the list and the four outputs; on success the outputs are emptied and ready to write.
-const Message* open_all(Files& files, const char* list_path) {
-  std::error_code error;
-  files.list.file = std::fopen(list_path, "rb");
-  if (files.list.file == nullptr || std::filesystem::is_directory(list_path, error))
-    return &input_open;
+/// Opens the list and the four outputs; on success the outputs are held for this run, emptied and ready to write.
+Failure open_all(Files& all, const char* list_name) {
+  if (!open_list(list_name, all.list.file))
+    return {&input_open};
   for (const char* name : output_names) {
-    if (std::filesystem::equivalent(list_path, name, error))
-      return &same_file;
+    if (is_list(all.list.file, list_name, name))
+      return {&same_file};
   }
+  if (const Failure failure = open_outputs(all); failure.message)
+    return failure;
+  // In the fixed order, so that two runs never wait for each other in a circle.
   for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-    files.outputs[slot].file = open_output(output_names[slot]);
-    if (!files.outputs[slot].file)
-      return &output_open[slot];
-    std::setvbuf(files.outputs[slot].file, nullptr, _IONBF, 0);
+    if (!lock_output(all.outputs[slot].file))
+      return {&output_open[slot]};
   }
   // Emptied only now, so that a run that cannot open all of its files leaves the old ones whole.
   for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-    if (std::filesystem::is_regular_file(output_names[slot], error))
-      std::filesystem::resize_file(output_names[slot], 0, error);
-    if (error)
-      return &output_write[slot];
+    if (!empty_output(all.outputs[slot].file))
+      return {&output_write[slot]};
   }
-  return nullptr;
+  return {};
 }
 
 /// The first output, in the fixed order, that a write has failed on.
-const Message* write_failure(const Files& files) {
-  for (std::size_t slot = 0; slot < files.outputs.size(); ++slot) {
-    if (files.outputs[slot].failed)
+const Message* write_failure(const Files& all) {
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    if (all.outputs[slot].failed)
       return &output_write[slot];
   }
   return nullptr;
 }
 
 /// Writes the four setup files from the whole list.
-const Message* write_all(Files& files) {
-  auto& out = files.outputs;
+const Message* write_all(Files& all) {
+  auto& out = all.outputs;
   win32_header(out[win32]);
   win16_header(out[win16]);
   mac_header(out[mac]);
@@ -86,7 +94,7 @@ const Message* write_all(Files& files) {
   Quad quad{};
   unsigned long number = 0;
   Decimal key;  // `number` as the registry keys write it
-  while (next_entry(files.list, text)) {
+  while (next_entry(all.list, text)) {
     if (number == max_entries)
       return &too_many;
     win32_entry(out[win32], key.text(), text);
@@ -96,53 +104,61 @@ const Message* write_all(Files& files) {
     javax_entry(out[javax], text);
     ++number;
     count_up(key);
-    if (const Message* failure = write_failure(files))
+    if (const Message* failure = write_failure(all))
       return failure;
   }
-  if (files.list.failed)
+  if (all.list.failed)
     return &input_read;
   mac_close(out[mac], static_cast<unsigned>(number + 1));
   javax_close(out[javax]);
-  return write_failure(files);
+  return write_failure(all);
 }
 
 /// Closes every file still open; the first output, in order, whose bytes did not all reach the disk.
-const Message* close_all(Files& files) {
-  if (files.list.file)
-    std::fclose(files.list.file);
-  for (auto& stream : files.outputs) {
-    if (!stream.file)
+const Message* close_all(Files& all) {
+  if (all.list.file.handle != -1)
+    close_file(all.list.file);
+  for (auto& stream : all.outputs) {
+    if (stream.file.handle == -1)
       continue;
     flush(stream);
-    if (std::fclose(stream.file) != 0)
+    if (!close_file(stream.file))
       stream.failed = true;
   }
-  return write_failure(files);
+  return write_failure(all);
 }
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(const char* list_name) {
   Console console = open_console();
   for (const auto line : banner)
     say(console, line);
-  if (argc < 2) {
+  if (list_name == nullptr) {
     say(console, no_argument);
     say(console, usage);
     finish(console);
     return 1;
   }
+  // Shown before the files are opened: a run may wait there for another one to finish.
+  flush(console);
 
-  auto files = std::make_unique<Files>();
-  const Message* failure = open_all(*files, argv[1]);
-  if (!failure)
-    failure = write_all(*files);
-  const Message* close_failure = close_all(*files);
-  if (!failure)
-    failure = close_failure;
+  // The buffers are left as they are: only the bytes read or put into them are ever looked at.
+  Files files;
+  Failure failure = open_all(files, list_name);
+  if (!failure.message)
+    failure.message = write_all(files);
+  const Message* close_failure = close_all(files);
+  if (!failure.message)
+    failure.message = close_failure;
 
-  say(console, failure ? *failure : success);
-  return finish(console) && !failure ? 0 : 1;
+  const Message& result = failure.message ? *failure.message : success;
+  say(console, result);
+  if (failure.on_standard_error) {
+    write_standard_error(console.utf8 ? result.utf8 : result.shift_jis);
+    write_standard_error("\r\n");
+  }
+  return finish(console) && !failure.message ? 0 : 1;
 }
 
 }  // namespace vornak

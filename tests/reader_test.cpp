@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,20 +13,28 @@
 namespace vornak {
 namespace {
 
-/// Every entry the reader gives for a file holding `contents`.
-std::vector<std::string> entries_of(const std::string& contents, bool* failed = nullptr) {
+/// A file descriptor on an unnamed temporary file holding `contents`, at its start.
+int temporary_file(const std::string& contents) {
   std::FILE* file = std::tmpfile();
   std::fwrite(contents.data(), 1, contents.size(), file);
-  std::rewind(file);
-  Reader reader;
-  reader.file = file;
+  std::fflush(file);
+  const int fd = dup(fileno(file));
+  std::fclose(file);
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+/// Every entry the reader gives for a file holding `contents`.
+std::vector<std::string> entries_of(const std::string& contents, bool* failed = nullptr) {
+  auto reader = std::make_unique<Reader>();
+  reader->file.handle = temporary_file(contents);
   std::string_view text;
   std::vector<std::string> entries;
-  while (next_entry(reader, text))
+  while (next_entry(*reader, text))
     entries.emplace_back(text);
-  std::fclose(file);
+  close(static_cast<int>(reader->file.handle));
   if (failed)
-    *failed = reader.failed;
+    *failed = reader->failed;
   return entries;
 }
 
@@ -74,20 +86,37 @@ TEST(Reader, ChunksRunAcrossItsBuffer) {
 }
 
 TEST(Reader, ReadErrorIsNoEndOfList) {
-  std::FILE* file = std::tmpfile();
-  std::fputs("1.2.3.4\n", file);
-  std::fflush(file);
-  // A stream opened for writing only cannot be read.
-  std::FILE* write_only = std::fopen(("/proc/self/fd/" + std::to_string(fileno(file))).c_str(), "w");
-  ASSERT_NE(write_only, nullptr);
-  Reader reader;
-  reader.file = write_only;
+  const int fd = temporary_file("1.2.3.4\n");
+  // A descriptor opened for writing only cannot be read.
+  const int write_only = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY);
+  ASSERT_GE(write_only, 0);
+  auto reader = std::make_unique<Reader>();
+  reader->file.handle = write_only;
   std::string_view text;
-  EXPECT_FALSE(next_entry(reader, text));
-  EXPECT_TRUE(reader.failed);
-  EXPECT_FALSE(next_entry(reader, text));
-  std::fclose(write_only);
-  std::fclose(file);
+  EXPECT_FALSE(next_entry(*reader, text));
+  EXPECT_TRUE(reader->failed);
+  EXPECT_FALSE(next_entry(*reader, text));
+  close(write_only);
+  close(fd);
+}
+
+TEST(Reader, TakesWhatHasArrivedFromAPipe) {
+  // Nothing behind a Ctrl-Z is read, so the reader must not wait for more: the writer here
+  // keeps its end open, and the list must still end.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string sent = "1.2.3.4\r\n5.6\x1A";
+  ASSERT_EQ(write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  auto reader = std::make_unique<Reader>();
+  reader->file.handle = ends[0];
+  std::string_view text;
+  std::vector<std::string> entries;
+  while (next_entry(*reader, text))
+    entries.emplace_back(text);
+  EXPECT_EQ(entries, (std::vector<std::string>{"1.2.3.4", "5.6"}));
+  EXPECT_FALSE(reader->failed);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace

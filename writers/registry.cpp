@@ -31,6 +31,12 @@ void put_value(Stream& out, std::string_view text) {
     if (!special[byte])
       continue;
     if (is_lead_byte(byte)) {
+      // A lead byte cut off from its second byte would take the closing quote as that byte,
+      // and the registry editor of a Japanese system drops the value: it is left out.
+      if (at + 1 == text.size()) {
+        put(out, text.substr(plain, at - plain));
+        return;
+      }
       ++at;
     } else {
       put(out, text.substr(plain, at - plain));

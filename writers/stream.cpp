@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-
 namespace vornak {
 
 bool flush(Stream& out) {
-  if (out.used > 0 && !out.failed && std::fwrite(out.buffer.data(), 1, out.used, out.file) != out.used)
+  if (out.used > 0 && !out.failed && !write_output(out.file, out.buffer.data(), out.used))
     out.failed = true;
   // Once a write has failed the file is wrong whatever follows, so later bytes are dropped.
   out.used = 0;
@@ -14,7 +13,7 @@ bool flush(Stream& out) {
 }
 
 bool seek_start(Stream& out) {
-  if (flush(out) && std::fseek(out.file, 0, SEEK_SET) != 0)
+  if (flush(out) && !rewind_output(out.file))
     out.failed = true;
   return !out.failed;
 }

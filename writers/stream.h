@@ -2,18 +2,19 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "system/system.h"
 
 namespace vornak {
 
 /// An open setup file with a buffer of its own, so that a run costs little more than the bytes it writes.
 struct Stream {
-  std::FILE* file = nullptr;
+  File file;
   bool failed = false;  ///< some write to the file, or a move of its position, failed
   std::size_t used = 0;
-  std::array<char, 1 << 16> buffer{};
+  std::array<char, buffer_size> buffer;  ///< not zeroed: only the bytes put are written
 };
 
 /// Hands the buffered bytes to the file; false once any write to it has failed.

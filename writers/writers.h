@@ -10,7 +10,7 @@ namespace vornak {
 /// Writes "REGEDIT4", the first line of the Win32 registry script.
 void win32_header(Stream& out);
 
-/// Writes the key of the entry numbered `number` (decimal) and its unnamed value `text`, escaped as a REGEDIT4 string.
+/// Writes the key of the entry numbered `number` (decimal) and its unnamed value `text`, escaped as a REGEDIT4 string and without a Shift_JIS lead byte that ends it.
 void win32_entry(Stream& out, std::string_view number, std::string_view text);
 
 /// Writes "REGEDIT", the first line of the Win16 registry script.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
@@ -56,18 +57,43 @@ void ToolTest::TearDown() {
 }
 
 bool ToolTest::on_windows() {
+  return std::strcmp(VORNAK_TEST_PLATFORM, "windows") == 0;
+}
+
+bool ToolTest::on_dos() {
+  return std::strcmp(VORNAK_TEST_PLATFORM, "dos") == 0;
+}
+
+bool ToolTest::launched() {
   return !launcher().empty();
 }
 
 Outcome ToolTest::run(const Launch& launch) {
-  if (!on_windows())
-    return run_program(binary(), launch);
-  Launch through = launch;
-  through.args.insert(through.args.begin(), binary());
-  return run_program(launcher(), through);
+  return wait(start(launch));
 }
 
 Outcome ToolTest::run_program(const std::string& program, const Launch& launch) {
+  return wait(start_program(program, launch));
+}
+
+Started ToolTest::start(const Launch& launch) {
+  if (!launched())
+    return start_program(binary(), launch);
+  Launch through = launch;
+  through.args.insert(through.args.begin(), binary());
+  return start_program(launcher(), through);
+}
+
+namespace {
+
+/// Where a case's standard output and error go while it runs, beside its folder.
+std::string beside(const std::filesystem::path& dir, const char* suffix) {
+  return (dir.parent_path() / dir.filename()).string() + suffix;
+}
+
+}  // namespace
+
+Started ToolTest::start_program(const std::string& program, const Launch& launch) {
   std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env_strings;
@@ -84,6 +110,10 @@ Outcome ToolTest::run_program(const std::string& program, const Launch& launch) 
     std::erase_if(env_strings, [&](const std::string& entry) { return entry.starts_with(name); });
     env_strings.push_back(setting);
   }
+  if (launch.as_nobody) {
+    std::filesystem::permissions(dir, std::filesystem::perms::all);
+    argv_strings.insert(argv_strings.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  }
   std::vector<char*> argv, envp;
   for (auto& s : argv_strings)
     argv.push_back(s.data());
@@ -93,40 +123,55 @@ Outcome ToolTest::run_program(const std::string& program, const Launch& launch) 
   envp.push_back(nullptr);
 
   // Files, not pipes: helper processes of a launcher can hold a pipe open after the tool ends.
-  const std::string beside = (dir.parent_path() / dir.filename()).string();
-  const std::string out_path = launch.stdout_path.empty() ? beside + ".out" : launch.stdout_path;
-  const std::string err_path = beside + ".err";
+  const std::string out_path = launch.stdout_path.empty() ? beside(dir, ".out") : launch.stdout_path;
+  const std::string err_path = beside(dir, ".err");
+  const std::filesystem::path folder = launch.subfolder.empty() ? dir : dir / launch.subfolder;
   const pid_t child = fork();
   if (child == 0) {
-    if (chdir(dir.c_str()) != 0)
+    if (chdir(folder.c_str()) != 0)
       _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open(launch.stdin_path.c_str(), O_RDONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0)
       _exit(126);
     close(in);
     close(err);
     if (launch.close_stdout) {
       close(1);
+    } else if (launch.unread_stdout) {
+      int ends[2];
+      if (pipe(ends) != 0 || dup2(ends[1], 1) < 0)
+        _exit(126);
+      close(ends[0]);
+      close(ends[1]);
     } else {
-      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0 || dup2(fd, 1) < 0)
         _exit(126);
       close(fd);
     }
+    // The test program's own dispositions must not reach the tool: it sets its own.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, launched() ? SIG_IGN : SIG_DFL);
     if (launch.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       const rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  return {child, launch, program};
+}
+
+Outcome ToolTest::wait(const Started& started) {
+  const Launch& launch = started.launch;
+  const std::string out_path = beside(dir, ".out");
+  const std::string err_path = beside(dir, ".err");
   Outcome outcome;
   int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+  if (waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status))
     outcome.status = WEXITSTATUS(status);
-  if (!launch.close_stdout && launch.stdout_path.empty()) {
+  if (!launch.close_stdout && !launch.unread_stdout && launch.stdout_path.empty()) {
     std::ifstream in(out_path, std::ios::binary);
     outcome.out.assign(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove(out_path);
@@ -138,7 +183,7 @@ Outcome ToolTest::run_program(const std::string& program, const Launch& launch) 
   }
   // Shown with the case's result, so that a failure says what the program complained of.
   if (!outcome.err.empty())
-    std::printf("standard error of %s: %s\n", program.c_str(), outcome.err.c_str());
+    std::printf("standard error of %s: %s\n", started.program.c_str(), outcome.err.c_str());
   return outcome;
 }
 
@@ -153,14 +198,25 @@ void ToolTest::write(const std::string& name, const std::string& contents) {
   ASSERT_TRUE(out.good());
 }
 
+std::filesystem::path ToolTest::path_of(const std::string& name) {
+  // A file that MS-DOS created shows on the host in capitals.
+  if (on_dos() && !std::filesystem::exists(std::filesystem::symlink_status(dir / name))) {
+    std::string upper = name;
+    for (char& c : upper)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return dir / upper;
+  }
+  return dir / name;
+}
+
 std::string ToolTest::read(const std::string& name) {
-  std::ifstream in(dir / name, std::ios::binary);
+  std::ifstream in(path_of(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
 bool ToolTest::exists(const std::string& name) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(dir / name, error));
+  return std::filesystem::exists(std::filesystem::symlink_status(path_of(name), error));
 }
 
 std::string bytes(const std::string& hex) {

@@ -15,6 +15,17 @@ struct Launch {
   long file_size_limit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
   std::string stdout_path = {};        ///< where standard output goes; empty for a file in the folder
   bool close_stdout = false;      ///< start with standard output closed
+  bool unread_stdout = false;     ///< standard output a pipe whose reading end is closed
+  std::string stdin_path = "/dev/null";  ///< where standard input comes from
+  std::string subfolder = {};     ///< run in this folder below the case's folder
+  bool as_nobody = false;         ///< run as the user nobody (the case's folder is made open to all)
+};
+
+/// A run that has been started and not yet waited for.
+struct Started {
+  int pid = -1;
+  Launch launch;
+  std::string program;
 };
 
 /// What one run left behind besides its files.
@@ -36,6 +47,15 @@ class ToolTest : public testing::Test {
   /// Runs `program` (looked up in PATH) with `launch.args` in the case's folder.
   Outcome run_program(const std::string& program, const Launch& launch);
 
+  /// Starts the tool in the case's folder without waiting for it.
+  Started start(const Launch& launch);
+
+  /// Starts `program` in the case's folder without waiting for it.
+  Started start_program(const std::string& program, const Launch& launch);
+
+  /// Waits for a started run and gathers what it left.
+  Outcome wait(const Started& started);
+
   /// Runs the tool on a list with `contents`, written to "list.txt" in the folder.
   Outcome run_on(const std::string& contents, std::vector<std::string> env = {});
 
@@ -45,11 +65,20 @@ class ToolTest : public testing::Test {
   /// The contents of `name` in the folder.
   std::string read(const std::string& name);
 
+  /// The path of `name` in the folder, as the platform under test spelled it when it made it.
+  std::filesystem::path path_of(const std::string& name);
+
   /// Whether `name` exists in the folder.
   bool exists(const std::string& name);
 
-  /// True when the tool under test is a Windows program run through a launcher.
+  /// True when the tool under test is a Windows program run through Wine.
   static bool on_windows();
+
+  /// True when the tool under test is the MS-DOS program run through DOSBox.
+  static bool on_dos();
+
+  /// True when the tool runs under a launcher, Wine or DOSBox.
+  static bool launched();
 
   std::filesystem::path dir;
 };

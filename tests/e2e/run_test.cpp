@@ -1,7 +1,13 @@
 // End-to-end cases: the built tool runs in a fresh folder and every byte it leaves is compared.
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -135,7 +141,13 @@ TEST_F(Run, ListsGiveTheirEntries) {
       {"double-byte characters ending in 5C stay whole",
        "\x95\x5C \x83\x5C \\\n",
        {{"\x95\x5C \x83\x5C \\", "00000000", "\x95\x5C \x83\x5C \\\\"}}},
-      {"lead byte as the last byte", "ab\x95\n", {{"ab\x95", "00000000"}}},
+      // Its second byte went to the next chunk; the registry editor would eat the closing quote.
+      {"lead byte as the last byte is left out of the REGEDIT4 value", "ab\x95\n", {{"ab\x95", "00000000", "ab"}}},
+      {"comment cut in a double-byte character",
+       "#\x93\x8c\x8b\x9e\x96\x7b\x8e\xd0\x82\xcc\x8a\x4b\x82\xcc\x92\x6e\x89\xba\n",
+       {{"#\x93\x8c\x8b\x9e\x96\x7b\x8e\xd0\x82\xcc\x8a\x4b\x82\xcc\x92", "00000000",
+         "#\x93\x8c\x8b\x9e\x96\x7b\x8e\xd0\x82\xcc\x8a\x4b\x82\xcc"},
+        {"\x6e\x89\xba", "00000000"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,10 +211,13 @@ TEST_F(Run, ArgumentsAfterTheFirstAreIgnored) {
 TEST_F(Run, WildcardTakesTheFirstMatchOnWindows) {
   if (!on_windows())
     GTEST_SKIP() << "the shell expands wildcards here";
-  write("only.lst", "9.9.9.9\n");
+  // Two matches: the first that the directory lists is taken, whole, and the other is not read.
+  write("only2.lst", "2.2.2.2\n");
+  write("only1.lst", "1.1.1.1\n");
+  write("other.txt", "3.3.3.3\n");
   const Outcome outcome = run({.args = {"onl*.lst"}});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(read("ip.lst"), "255.255.255.255,9.9.9.9\r\n");
+  EXPECT_EQ(read("ip.lst"), "255.255.255.255,1.1.1.1\r\n");
 }
 
 TEST_F(Run, ListThatCannotBeOpenedTouchesNoFile) {
@@ -231,6 +246,7 @@ TEST_F(Run, BlockedOutputStopsTheRunAndKeepsEveryOldFile) {
     EXPECT_EQ(outcome.out, said(slots[blocked] + "用出力ファイルをオープンできません"));
     for (std::size_t slot = 0; slot < outputs.size(); ++slot) {
       if (slot == 0 && blocked > 0) {
+        EXPECT_TRUE(exists(outputs[slot])) << outputs[slot];
         EXPECT_EQ(read(outputs[slot]), "") << outputs[slot];
       } else if (slot < blocked) {
         EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
@@ -267,7 +283,7 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, said("Win32用出力ファイルに書き込めません"));
   }
-  if (on_windows())
+  if (launched())
     return;
   // A full device in place of one output fails that output alone.
   for (std::size_t slot = 0; slot < outputs.size(); ++slot) {
@@ -279,13 +295,15 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, said(slots[slot] + "用出力ファイルに書き込めません"));
   }
-  // A pipe takes the records but cannot move back to the count: the rewind is checked too.
+  // A pipe that is read takes the records but cannot move back to the count: the rewind is checked too.
   for (const auto& name : outputs)
     std::filesystem::remove(dir / name);
   ASSERT_EQ(mkfifo((dir / "ip_bcast").c_str(), 0644), 0);
+  const Started reader = start_program("cat", {.stdout_path = "/dev/null", .stdin_path = (dir / "ip_bcast").string()});
   const Outcome rewind = run_on("1.2.3.4\n");
   EXPECT_EQ(rewind.status, 1);
   EXPECT_EQ(rewind.out, said("Mac用出力ファイルに書き込めません"));
+  wait(reader);
 }
 
 TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
@@ -294,8 +312,13 @@ TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
   const Outcome full = run({.args = {"list.txt"}, .stdout_path = "/dev/full"});
   EXPECT_EQ(full.status, 1);
   expect_files(files);
-  if (on_windows())
+  if (launched())
     return;
+  // A pipe that nobody reads: no death by SIGPIPE, but a failed run with its note.
+  const Outcome unread = run({.args = {"list.txt"}, .unread_stdout = true});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.err, shift_jis("標準出力に書き込めません") + "\r\n");
+  expect_files(files);
   // Closed, its descriptor must not pass to a setup file: the files hold no banner.
   const Outcome closed = run({.args = {"list.txt"}, .close_stdout = true});
   EXPECT_EQ(closed.status, 1);
@@ -305,7 +328,7 @@ TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(Run, ReadErrorIsNoEndOfList) {
-  if (on_windows())
+  if (launched())
     GTEST_SKIP() << "needs /proc";
   // Reading a process's own memory at offset 0 fails with EIO.
   const Outcome outcome = run({.args = {"/proc/self/mem"}});
@@ -331,10 +354,256 @@ TEST_F(Run, MessagesAreUtf8OnlyInAUtf8Locale) {
     SCOPED_TRACE(c.env.empty() ? "no locale" : c.env.back());
     const Outcome outcome = run_on("1.2.3.4\n", c.env);
     EXPECT_EQ(outcome.status, 0);
-    // On Windows the console's code page decides, never the environment; a file gets Shift_JIS.
-    const bool utf8 = c.utf8 && !on_windows();
+    // On Windows the console's code page decides, never the environment; a file gets Shift_JIS,
+    // and MS-DOS knows Shift_JIS only.
+    const bool utf8 = c.utf8 && !launched();
     EXPECT_EQ(outcome.out, banner() + (utf8 ? success : shift_jis(success)) + "\r\n");
   }
+}
+
+
+TEST_F(Run, OutputsAreOpenedForWritingOnly) {
+  if (launched())
+    GTEST_SKIP() << "needs setpriv and FIFOs";
+  // Outputs that their owner may write but not read are no obstacle.
+  write("list.txt", "1.2.3.4\n");
+  write_old_outputs();
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  for (const auto& name : outputs) {
+    ASSERT_EQ(chown((dir / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod((dir / name).c_str(), 0200), 0);
+  }
+  const Outcome write_only = run({.args = {"list.txt"}, .as_nobody = true});
+  EXPECT_EQ(write_only.status, 0);
+  EXPECT_EQ(write_only.out, said(success));
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+
+  // A FIFO that nobody reads in place of a text output fails its open at once, before any
+  // old output is emptied.
+  write_old_outputs();
+  std::filesystem::remove(dir / "ip.lst");
+  ASSERT_EQ(mkfifo((dir / "ip.lst").c_str(), 0644), 0);
+  const Outcome unread = run_on("1.2.3.4\n");
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.out, said("Java,X用出力ファイルをオープンできません"));
+  for (std::size_t slot = 0; slot < 3; ++slot)
+    EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
+}
+
+TEST_F(Run, OutputsThatAreOneFileAreRefused) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS has no links";
+  struct Case {
+    const char* name;
+    std::size_t slot;  ///< the later of the two outputs, which is refused
+    bool hard;         ///< a hard link rather than a symbolic one
+  };
+  for (const Case& c : {Case{"ipmsg16.reg a hard link to ipmsg32.reg", 1, true},
+                        Case{"ip.lst a symbolic link to ip_bcast", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : outputs)
+      std::filesystem::remove(dir / name);
+    write_old_outputs();
+    const std::string earlier = c.slot == 1 ? outputs[0] : outputs[2];
+    std::filesystem::remove(dir / outputs[c.slot]);
+    if (c.hard)
+      std::filesystem::create_hard_link(dir / earlier, dir / outputs[c.slot]);
+    else
+      std::filesystem::create_symlink(earlier, dir / outputs[c.slot]);
+    const Outcome outcome = run_on("1.2.3.4\n");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said(slots[c.slot] + "用出力ファイルをオープンできません"));
+    for (std::size_t slot = 0; slot < outputs.size(); ++slot) {
+      if (slot != c.slot) {
+        EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
+      }
+    }
+  }
+}
+
+TEST_F(Run, StandardOutputIntoAnOutputIsRefused) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS cannot tell where standard output goes";
+  write_old_outputs();
+  write("list.txt", "1.2.3.4\n");
+  // As `vornak list.txt > ip.lst` would: the redirection itself has emptied ip.lst already.
+  const std::string message = "Java,X用出力ファイルをオープンできません";
+  const Outcome outcome = run({.args = {"list.txt"}, .stdout_path = path_of("ip.lst").string()});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, shift_jis(message) + "\r\n");
+  EXPECT_EQ(read("ip.lst"), said(message));
+  for (std::size_t slot = 0; slot < 3; ++slot)
+    EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
+  if (launched())
+    return;
+  // Devices are no files of the run's: every output and standard output may be /dev/null.
+  for (const auto& name : outputs) {
+    std::filesystem::remove(dir / name);
+    std::filesystem::create_symlink("/dev/null", dir / name);
+  }
+  const Outcome discarded = run({.args = {"list.txt"}, .stdout_path = "/dev/null"});
+  EXPECT_EQ(discarded.status, 0);
+}
+
+TEST_F(Run, FifoThatIsListAndOutputIsRefused) {
+  if (launched())
+    GTEST_SKIP() << "needs a FIFO";
+  ASSERT_EQ(mkfifo((dir / "ip.lst").c_str(), 0644), 0);
+  // A writer keeps the list coming; the run must refuse it rather than wait on it forever.
+  const Started writer = start_program("sh", {.args = {"-c", "echo 1.2.3.4 > ip.lst"}, .stdout_path = "/dev/null"});
+  const Outcome outcome = run({.args = {"ip.lst"}});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+  wait(writer);
+}
+
+TEST_F(Run, ReadErrorMidListIsNoEndOfList) {
+  if (launched())
+    GTEST_SKIP() << "needs a pseudo-terminal";
+  // A pseudo-terminal whose other side closes fails the next read with EIO.
+  // Not inherited: the run must be the only other holder of the terminal's far side.
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  const int held = open(side.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const Started started = start({.args = {side}});
+  const std::string lines = "1.2.3.4\n5.6.7.8\n";
+  ASSERT_EQ(::write(terminal, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  // Closed only once the run has taken every line.
+  for (int waited = 0; waited < 500; ++waited) {
+    int unread = 0;
+    if (ioctl(held, FIONREAD, &unread) == 0 && unread == 0)
+      break;
+    usleep(10000);
+  }
+  usleep(100000);
+  close(terminal);
+  const Outcome outcome = wait(started);
+  close(held);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("入力ファイルを読み込めません"));
+}
+
+TEST_F(Run, NamesOutsideAsciiAreFilesLikeAnyOther) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS names are 8.3 ASCII";
+  const std::string separator = on_windows() ? "\\" : "/";
+  // The list named through its folder's parent is still the ip.lst that the run would write.
+  std::filesystem::create_directory(dir / "設定");
+  write("設定/ip.lst", "old ip.lst");
+  const Outcome same = run({.args = {".." + separator + "設定" + separator + "ip.lst"},
+                            .env = {"LANG=ja_JP.UTF-8"},
+                            .subfolder = "設定"});
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.out, banner() + "入力ファイルと出力ファイルが同じです\r\n");
+  EXPECT_EQ(read("設定/ip.lst"), "old ip.lst");
+  // A name that no narrow code page but Japanese can hold, in a locale that is not Japanese.
+  write("リスト.txt", "1.2.3.4\n");
+  const Outcome other = run({.args = {"リスト.txt"}, .env = {"LANG=C.UTF-8"}});
+  EXPECT_EQ(other.status, 0);
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
+/// A list of `count` distinct addresses under `prefix`, such as "10.0".
+std::string numbered_list(const std::string& prefix, unsigned count) {
+  std::string list;
+  for (unsigned n = 0; n < count; ++n)
+    list += prefix + "." + std::to_string(n / 256) + "." + std::to_string(n % 256) + "\r\n";
+  return list;
+}
+
+/// The rows of numbered_list.
+std::vector<Row> numbered_rows(const std::string& prefix, unsigned first, unsigned count) {
+  std::vector<Row> rows;
+  for (unsigned n = 0; n < count; ++n) {
+    char record[9];
+    std::snprintf(record, sizeof record, "%02X%02X%02X%02X", first, prefix == "10.0" ? 0U : 16U, n / 256, n % 256);
+    rows.push_back({prefix + "." + std::to_string(n / 256) + "." + std::to_string(n % 256), record});
+  }
+  return rows;
+}
+
+TEST_F(Run, TwoRunsInOneFolderNeverMixTheirFiles) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS runs one program at a time";
+  write("a.txt", numbered_list("10.0", 10000));
+  write("b.txt", numbered_list("172.16", 9000));
+  const Files a = files_for(numbered_rows("10.0", 10, 10000));
+  const Files b = files_for(numbered_rows("172.16", 172, 9000));
+  const int tries = on_windows() ? 8 : 20;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const Started first = start({.args = {"a.txt"}, .stdout_path = (dir / "a.out").string()});
+    const Started second = start({.args = {"b.txt"}, .stdout_path = (dir / "b.out").string()});
+    EXPECT_EQ(wait(first).status, 0);
+    EXPECT_EQ(wait(second).status, 0);
+    const bool is_a = read("ip.lst") == a.javax;
+    const Files& expected = is_a ? a : b;
+    EXPECT_EQ(read("ipmsg32.reg"), expected.win32);
+    EXPECT_EQ(read("ipmsg16.reg"), expected.win16);
+    EXPECT_EQ(read("ip_bcast"), expected.mac);
+    EXPECT_EQ(read("ip.lst"), expected.javax);
+    if (HasFailure())
+      break;
+  }
+}
+
+/// Holds a write lock on the whole of `path` until it is closed, as a run of the tool does.
+int hold_lock(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fd < 0 || fcntl(fd, F_SETLK, &whole) != 0)
+    return -1;
+  return fd;
+}
+
+/// True while the started run has not ended.
+bool still_running(const Started& started) {
+  return waitpid(started.pid, nullptr, WNOHANG) == 0;
+}
+
+TEST_F(Run, RunWaitsForTheOneThatHoldsItsFiles) {
+  if (launched())
+    GTEST_SKIP() << "the lock is taken by this test's own process";
+  write_old_outputs();
+  const int held = hold_lock(dir / "ipmsg16.reg");
+  ASSERT_GE(held, 0);
+  const Started started = start({.args = {"list.txt"}});
+  write("list.txt", "1.2.3.4\n");
+  usleep(300000);
+  EXPECT_TRUE(still_running(started));
+  for (const auto& name : outputs)
+    EXPECT_EQ(read(name), "old " + name) << "touched while waiting";
+  close(held);
+  const Outcome outcome = wait(started);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
+TEST_F(Run, FileRenamedIntoPlaceAfterTheOpenIsNotEmptied) {
+  if (launched())
+    GTEST_SKIP() << "the lock is taken by this test's own process";
+  // The lock holds the run between its opens and the emptying; a file put in an output's
+  // place then is not the one the run opened, and must come to no harm.
+  write_old_outputs();
+  write("list.txt", "1.2.3.4\n");
+  const int held = hold_lock(dir / "ipmsg32.reg");
+  ASSERT_GE(held, 0);
+  const Started started = start({.args = {"list.txt"}});
+  usleep(300000);
+  write("decoy", "someone else's file");
+  std::filesystem::rename(dir / "decoy", dir / "ip.lst");
+  close(held);
+  EXPECT_EQ(wait(started).status, 0);
+  EXPECT_EQ(read("ip.lst"), "someone else's file");
+  EXPECT_EQ(read("ip_bcast"), bytes("0002 FFFFFFFF 01020304"));
 }
 
 }  // namespace

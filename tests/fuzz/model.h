@@ -2,6 +2,9 @@
 
 // What the reading rules make of a list, worked out the plain way, for the fuzz targets to check against.
 
+#include <unistd.h>
+
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,17 +38,45 @@ inline std::vector<std::string> model_entries(const std::string& list) {
   return entries;
 }
 
-/// The entries the reader gives for `list`, read through a memory stream.
+/// The places of "%d.%d.%d.%d" that `text` sets, worked out token by token: each number taken
+/// in full as a wide integer and only then cut to 16 bits; `quad` keeps what it does not reach.
+inline void model_quad(const std::string& text, std::array<long long, 4>& quad) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  std::size_t at = 0;
+  for (int place = 0; place < 4; ++place) {
+    if (place > 0) {
+      while (at < text.size() && space(text[at]))
+        ++at;
+      if (at >= text.size() || text[at] != '.')
+        return;
+      ++at;
+    }
+    while (at < text.size() && space(text[at]))
+      ++at;
+    long long sign = 1;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+      sign = text[at++] == '-' ? -1 : 1;
+    const std::size_t digits = at;
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+      value = (value * 10 + (text[at] - '0')) % 65536;
+    if (at == digits)
+      return;
+    quad[place] = ((sign * value) % 65536 + 65536) % 65536;
+  }
+}
+
+/// The entries the reader gives for `list`, read from an unnamed temporary file.
 inline std::vector<std::string> read_entries(const std::string& list, bool& failed) {
   std::vector<std::string> entries;
-  std::string copy = list;
-  std::FILE* file = copy.empty() ? std::tmpfile() : fmemopen(copy.data(), copy.size(), "rb");
-  if (!file) {
+  std::FILE* file = std::tmpfile();
+  if (!file || std::fwrite(list.data(), 1, list.size(), file) != list.size() || std::fflush(file) != 0) {
     failed = true;
     return entries;
   }
   auto reader = std::make_unique<vornak::Reader>();
-  reader->file = file;
+  reader->file.handle = fileno(file);
+  lseek(fileno(file), 0, SEEK_SET);
   std::string_view text;
   while (vornak::next_entry(*reader, text))
     entries.emplace_back(text);

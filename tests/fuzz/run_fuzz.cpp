@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "input/parser.h"
 #include "model.h"
 #include "run/run.h"
 
@@ -30,6 +29,17 @@ void check(bool good) {
 
 bool is_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+/// `text` as the REGEDIT4 value holds it: a lead byte left without its second byte at the end is dropped.
+std::string without_lone_lead_byte(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (is_lead_byte(static_cast<unsigned char>(text[at])) && at + 1 == text.size())
+      return text.substr(0, at);
+    at += is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+  }
+  return text;
 }
 
 /// A REGEDIT4 string value as the registry editor takes it: Shift_JIS pairs whole, `\x` as x.
@@ -84,10 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto entries = vornak_fuzz::read_entries(list, failed);
   check(!failed);
   const bool too_many = entries.size() > 65534;
-  char name[] = "vornak";
-  char path[] = "list.txt";
-  char* argv[] = {name, path, nullptr};
-  check(vornak::run(2, argv) == (too_many ? 1 : 0));
+  check(vornak::run("list.txt") == (too_many ? 1 : 0));
   if (too_many)
     return 0;
 
@@ -107,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(win32[2 * n + 1] == "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\" + std::to_string(n) + "]");
     const std::string& value = win32[2 * n + 2];
     check(value.size() >= 5 && value.compare(0, 4, "\"\"=\"") == 0 && value.back() == '"');
-    check(unescape(value.substr(4, value.size() - 5)) == entries[n]);
+    check(unescape(value.substr(4, value.size() - 5)) == without_lone_lead_byte(entries[n]));
   }
 
   const std::string mac = slurp("ip_bcast");
@@ -115,11 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(mac.size() == 2 + 4 * records);
   check(static_cast<unsigned char>(mac[0]) * 256U + static_cast<unsigned char>(mac[1]) == records);
   check(mac.compare(2, 4, "\xFF\xFF\xFF\xFF") == 0);
-  vornak::Quad quad{};
+  std::array<long long, 4> quad{};
   for (std::size_t n = 0; n < entries.size(); ++n) {
-    vornak::parse_quad(entries[n], quad);
+    vornak_fuzz::model_quad(entries[n], quad);
     for (std::size_t place = 0; place < 4; ++place)
-      check(static_cast<unsigned char>(mac[6 + 4 * n + place]) == static_cast<unsigned char>(quad[place]));
+      check(static_cast<unsigned char>(mac[6 + 4 * n + place]) == quad[place] % 256);
   }
   return 0;
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "run/console.h"
+#include "system/system.h"
 
 namespace vornak {
 namespace {
 
-TEST(Console, Utf8FollowsTheFirstLocaleSettingThatIsSet) {
+TEST(Locale, Utf8FollowsTheFirstLocaleSettingThatIsSet) {
   struct Case {
     const char *lc_all, *lc_ctype, *lang;
     bool utf8;

@@ -1,0 +1,71 @@
+#pragma once
+
+// Everything the tool asks of the operating system, and no more. One implementation file per
+// platform: system-posix.cpp (Linux), system-win32.cpp (64-bit Windows), system-dos.cpp (MS-DOS).
+// File names are bytes as the platform spells them; on Windows they are UTF-8, made from and
+// turned back into the wide names of the system.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vornak {
+
+/// An open file: the platform's descriptor or handle, -1 when none is open.
+struct File {
+  std::intptr_t handle = -1;
+};
+
+/// Bytes in the list's buffer and in each output's, set per platform by the build: MS-DOS has
+/// 64 KiB for code, data and stack together.
+constexpr std::size_t buffer_size = VORNAK_BUFFER_SIZE;
+
+/// Readies the process: a closed standard descriptor is held so no file takes its place, and broken pipes and file-size limits come back as failed writes; returns the first argument as the platform's start-up code splits and expands the command line, or nullptr when there is none.
+const char* start(int argc, char** argv);
+
+/// True when standard output takes the messages in UTF-8 rather than Shift_JIS.
+bool messages_in_utf8();
+
+/// True when the locale named by these settings, the first non-empty of the three, uses UTF-8.
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+/// Writes all of `bytes` to standard output (a Windows console gets them as wide characters); false when they did not all arrive.
+bool write_standard_output(std::string_view bytes);
+
+/// Writes `bytes` to standard error, as well as it can.
+void write_standard_error(std::string_view bytes);
+
+/// Opens the file `name` for reading; false when it cannot be opened or is a directory.
+bool open_list(const char* name, File& list);
+
+/// Reads at most `size` bytes of what has arrived of the list: how many, 0 at its end, -1 on a read error.
+long read_list(File list, char* bytes, std::size_t size);
+
+/// True when the file called `name` is the open `list`, which was opened as `list_name`.
+bool is_list(File list, const char* list_name, const char* name);
+
+/// Opens `name` for writing only, creating it where it is missing and never emptying it; false when it cannot be opened, or is a pipe that nobody reads.
+bool open_output(const char* name, File& output);
+
+/// True when the open outputs `a` and `b` are one regular file; devices never count.
+bool same_regular_file(File a, File b);
+
+/// Standard output, for comparing with the outputs.
+File standard_output();
+
+/// Waits until no other run holds the open output, then holds it until it is closed; false when that fails for any other reason.
+bool lock_output(File output);
+
+/// Empties the open output through its own handle; false when it cannot.
+bool empty_output(File output);
+
+/// Writes all of `bytes` to the output; false when they did not all reach it.
+bool write_output(File output, const char* bytes, std::size_t size);
+
+/// Moves the output's write position back to its start; false when it cannot.
+bool rewind_output(File output);
+
+/// Closes `file`; false when that failed, and with it bytes written before.
+bool close_file(File file);
+
+}  // namespace vornak
