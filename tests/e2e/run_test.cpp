@@ -425,6 +425,9 @@ TEST_F(Run, OutputsThatAreOneFileAreRefused) {
 TEST_F(Run, StandardOutputIntoAnOutputIsRefused) {
   if (on_dos())
     GTEST_SKIP() << "MS-DOS cannot tell where standard output goes";
+  // Wine gives a standard handle inherited from a Linux descriptor no volume serial number.
+  if (on_windows())
+    GTEST_SKIP() << "Wine cannot tell which volume standard output is on";
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
   // As `vornak list.txt > ip.lst` would: the redirection itself has emptied ip.lst already.
@@ -499,7 +502,8 @@ TEST_F(Run, NamesOutsideAsciiAreFilesLikeAnyOther) {
                             .env = {"LANG=ja_JP.UTF-8"},
                             .subfolder = "設定"});
   EXPECT_EQ(same.status, 1);
-  EXPECT_EQ(same.out, banner() + "入力ファイルと出力ファイルが同じです\r\n");
+  const std::string refused = "入力ファイルと出力ファイルが同じです";
+  EXPECT_EQ(same.out, banner() + (launched() ? shift_jis(refused) : refused) + "\r\n");
   EXPECT_EQ(read("設定/ip.lst"), "old ip.lst");
   // A name that no narrow code page but Japanese can hold, in a locale that is not Japanese.
   write("リスト.txt", "1.2.3.4\n");
@@ -572,10 +576,10 @@ TEST_F(Run, RunWaitsForTheOneThatHoldsItsFiles) {
   if (launched())
     GTEST_SKIP() << "the lock is taken by this test's own process";
   write_old_outputs();
+  write("list.txt", "1.2.3.4\n");
   const int held = hold_lock(dir / "ipmsg16.reg");
   ASSERT_GE(held, 0);
   const Started started = start({.args = {"list.txt"}});
-  write("list.txt", "1.2.3.4\n");
   usleep(300000);
   EXPECT_TRUE(still_running(started));
   for (const auto& name : outputs)

@@ -64,5 +64,19 @@ TEST_F(Regedit, BothScriptsMergeIntoExactlyTheEntries) {
   EXPECT_EQ(exported_values(read("win16.out"), win16_key), expected);
 }
 
+TEST_F(Regedit, ValueCutInADoubleByteCharacterStillArrives) {
+  // Key 0 ends in a lead byte, and so does key 2, a Japanese comment cut at 16 bytes; a lead
+  // byte before the closing quote would make the Japanese registry editor drop the value.
+  const std::string list = "ab\x95\r\n1.2.3.4\r\n#\x93\x8c\x8b\x9e\x96\x7b\x8e\xd0\x82\xcc\x8a\x4b\x82\xcc\x92\x6e\x89\xba\r\n";
+  const Outcome outcome = run_on(list, {"LANG=ja_JP.UTF-8"});
+  ASSERT_EQ(outcome.status, 0);
+  wine({"reg", "delete", "HKCU\\Software\\HSTools", "/f"});
+  EXPECT_EQ(wine({"regedit", "/s", "ipmsg32.reg"}), 0);
+  const std::string key = "HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast";
+  EXPECT_EQ(wine({"regedit", "/e", "win32.out", key}), 0);
+  const std::vector<std::string> expected = {"ab", "1.2.3.4", "#東京本社の階の", "n下"};
+  EXPECT_EQ(exported_values(read("win32.out"), key), expected);
+}
+
 }  // namespace
 }  // namespace vornak_test

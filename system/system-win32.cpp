@@ -1,0 +1,259 @@
+// 64-bit Windows: wide names and handles throughout, nothing from the C runtime's stdio.
+// The names the run passes are UTF-8, made here from the wide command line, so that any name
+// the file system can hold reaches the file, whatever the code page.
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "system/system.h"
+
+namespace vornak {
+
+namespace {
+
+// The longest path Windows takes, in UTF-16 units, and as UTF-8.
+constexpr int max_path = 32768;
+char argument[3 * max_path];
+wchar_t wide_name[max_path];
+
+HANDLE handle_of(File file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
+
+File file_of(HANDLE handle) {
+  return File{reinterpret_cast<std::intptr_t>(handle)};
+}
+
+/// `name` as UTF-16 in `wide_name`; false when it does not fit or is no UTF-8.
+bool widen(const char* name) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_path) > 0;
+}
+
+/// The first argument with a wildcard in its last part replaced by the first name that
+/// matches, as the MS-DOS start-up code did; left as it is when nothing matches.
+void expand_wildcard(wchar_t* name, int room) {
+  wchar_t* last_part = name;
+  bool wildcard = false;
+  for (wchar_t* at = name; *at != L'\0'; ++at) {
+    if (*at == L'\\' || *at == L'/' || *at == L':') {
+      last_part = at + 1;
+      wildcard = false;
+    } else if (*at == L'*' || *at == L'?') {
+      wildcard = true;
+    }
+  }
+  if (!wildcard)
+    return;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(name, &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  FindClose(search);
+  const int kept = static_cast<int>(last_part - name);
+  if (lstrlenW(found.cFileName) + kept < room)
+    lstrcpyW(last_part, found.cFileName);
+}
+
+bool write_handle(HANDLE to, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = size > 1U << 30 ? 1U << 30 : static_cast<DWORD>(size);
+    DWORD wrote = 0;
+    if (!WriteFile(to, bytes, chunk, &wrote, nullptr) || wrote == 0)
+      return false;
+    bytes += wrote;
+    size -= wrote;
+  }
+  return true;
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+/// Writes UTF-8 `bytes` to the console as UTF-16, so that it shows whatever the console's code page.
+bool write_console(HANDLE console, std::string_view bytes) {
+  static wchar_t wide[1024];
+  while (!bytes.empty()) {
+    // Never cut inside a UTF-8 sequence: its halves would show as two wrong characters.
+    std::size_t take = bytes.size() < 512 ? bytes.size() : 512;
+    while (take < bytes.size() && (static_cast<unsigned char>(bytes[take]) & 0xC0) == 0x80)
+      --take;
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(take), wide, 1024);
+    DWORD written = 0;
+    if (length <= 0 || !WriteConsoleW(console, wide, static_cast<DWORD>(length), &written, nullptr) ||
+        written != static_cast<DWORD>(length))
+      return false;
+    bytes.remove_prefix(take);
+  }
+  return true;
+}
+
+bool is_disk_file(HANDLE handle) {
+  return GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+/// The identity of an open file: its volume's serial number and its index on that volume.
+struct Identity {
+  unsigned long long volume = 0;
+  unsigned char index[16] = {};
+};
+
+bool identify(HANDLE handle, Identity& identity) {
+  // FileIdInfo needs no access right to the file, so it works on a handle opened for writing
+  // only, such as a redirected standard output; systems before Windows 8 lack it.
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    identity.volume = id.VolumeSerialNumber;
+    CopyMemory(identity.index, id.FileId.Identifier, sizeof identity.index);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info))
+    return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  CopyMemory(identity.index, &info.nFileIndexLow, sizeof info.nFileIndexLow);
+  CopyMemory(identity.index + 4, &info.nFileIndexHigh, sizeof info.nFileIndexHigh);
+  return true;
+}
+
+bool same_file(HANDLE a, HANDLE b) {
+  Identity first;
+  Identity second;
+  return identify(a, first) && identify(b, second) && first.volume == second.volume &&
+         RtlEqualMemory(first.index, second.index, sizeof first.index);
+}
+
+}  // namespace
+
+const char* start(int /*argc*/, char** /*argv*/) {
+  // The narrow arguments hold only what the ANSI code page can: the wide ones hold every name.
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr || count < 2)
+    return nullptr;
+  const bool fits = lstrlenW(arguments[1]) < max_path;
+  if (fits)
+    lstrcpyW(wide_name, arguments[1]);
+  LocalFree(arguments);
+  if (!fits)
+    return "";
+  expand_wildcard(wide_name, max_path);
+  if (WideCharToMultiByte(CP_UTF8, 0, wide_name, -1, argument, sizeof argument, nullptr, nullptr) <= 0)
+    return "";
+  return argument;
+}
+
+bool messages_in_utf8() {
+  // A console takes them as wide characters, made from UTF-8; a file takes the console's code page.
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  return is_console(out) || GetConsoleOutputCP() == CP_UTF8;
+}
+
+bool write_standard_output(std::string_view bytes) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE)
+    return false;
+  if (is_console(out))
+    return write_console(out, bytes);
+  return write_handle(out, bytes.data(), bytes.size());
+}
+
+void write_standard_error(std::string_view bytes) {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE)
+    return;
+  if (is_console(err))
+    write_console(err, bytes);
+  else
+    write_handle(err, bytes.data(), bytes.size());
+}
+
+bool open_list(const char* name, File& list) {
+  if (!widen(name))
+    return false;
+  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
+  const HANDLE opened = CreateFileW(wide_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE)
+    return false;
+  list = file_of(opened);
+  return true;
+}
+
+long read_list(File list, char* bytes, std::size_t size) {
+  DWORD got = 0;
+  const DWORD chunk = size > 1U << 30 ? 1U << 30 : static_cast<DWORD>(size);
+  if (ReadFile(handle_of(list), bytes, chunk, &got, nullptr))
+    return static_cast<long>(got);
+  // A pipe whose writer has gone is at its end.
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+bool is_list(File list, const char* /*list_name*/, const char* name) {
+  if (!widen(name))
+    return false;
+  // Opened for its identity only: volume serial number and file index, as the system keeps them.
+  const HANDLE named = CreateFileW(wide_name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE)
+    return false;
+  const bool same = same_file(handle_of(list), named);
+  CloseHandle(named);
+  return same;
+}
+
+bool open_output(const char* name, File& output) {
+  if (!widen(name))
+    return false;
+  // Shared for reading and writing, so that a second run can open it and wait for the lock.
+  // Its attributes may be read, for its identity; its bytes are never read.
+  const HANDLE opened = CreateFileW(wide_name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE)
+    return false;
+  output = file_of(opened);
+  return true;
+}
+
+bool same_regular_file(File a, File b) {
+  return is_disk_file(handle_of(a)) && is_disk_file(handle_of(b)) && same_file(handle_of(a), handle_of(b));
+}
+
+File standard_output() {
+  return file_of(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool lock_output(File output) {
+  if (!is_disk_file(handle_of(output)))
+    return true;
+  // Without LOCKFILE_FAIL_IMMEDIATELY the call waits for the run that holds the file.
+  OVERLAPPED whole = {};
+  return LockFileEx(handle_of(output), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+}
+
+bool empty_output(File output) {
+  if (!is_disk_file(handle_of(output)))
+    return true;
+  return rewind_output(output) && SetEndOfFile(handle_of(output)) != 0;
+}
+
+bool write_output(File output, const char* bytes, std::size_t size) {
+  return write_handle(handle_of(output), bytes, size);
+}
+
+bool rewind_output(File output) {
+  LARGE_INTEGER start = {};
+  return is_disk_file(handle_of(output)) && SetFilePointerEx(handle_of(output), start, nullptr, FILE_BEGIN) != 0;
+}
+
+bool close_file(File file) {
+  return CloseHandle(handle_of(file)) != 0;
+}
+
+}  // namespace vornak
