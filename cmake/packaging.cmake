@@ -10,7 +10,23 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "broadcast-list setup files for four messe
 set(CPACK_PACKAGE_HOMEPAGE_URL ${VORNAK_HOMEPAGE})
 set(CPACK_STRIP_FILES ON)
 
-if(WIN32)
+if(VORNAK_DOS)
+  # MS-DOS takes 8.3 names, CR LF line ends and, on a Japanese system, Shift_JIS.
+  find_program(ICONV iconv REQUIRED)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/README.TXT
+    COMMAND sh -c "sed 's/$/\r/' '${CMAKE_CURRENT_SOURCE_DIR}/README.md' | '${ICONV}' -f UTF-8 -t CP932 > '${CMAKE_BINARY_DIR}/doc/README.TXT'"
+    DEPENDS README.md
+    VERBATIM)
+  add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.TXT)
+  install(PROGRAMS $<TARGET_FILE:vornak> DESTINATION . RENAME VORNAK.EXE)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/README.TXT DESTINATION .)
+  install(FILES examples/addresses.txt DESTINATION . RENAME ADDRESS.TXT)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME vornak-${PROJECT_VERSION}-dos)
+  # A folder named vornak-0.70-dos would be no 8.3 name.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES OFF)
+elseif(WIN32)
   # Windows users read the README in Notepad, which wants CR LF line ends.
   file(READ README.md readme)
   string(REPLACE "\r\n" "\n" readme "${readme}")

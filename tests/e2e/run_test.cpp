@@ -263,7 +263,10 @@ TEST_F(Run, ListThatIsAnOutputIsRefused) {
   const std::string list_bytes = read("ip.lst");
   symlink("ip.lst", (dir / "linked.txt").c_str());
   link((dir / "ip_bcast").c_str(), (dir / "hard.txt").c_str());
-  for (const char* list : {"ipmsg32.reg", "./ipmsg16.reg", "linked.txt", "hard.txt"}) {
+  std::vector<std::string> lists = {"ipmsg32.reg", "./ipmsg16.reg", "linked.txt", "hard.txt"};
+  if (on_dos())
+    lists = {"ipmsg32.reg", ".\\ipmsg16.reg"};  // no links on FAT
+  for (const std::string& list : lists) {
     SCOPED_TRACE(list);
     const Outcome outcome = run({.args = {list}});
     EXPECT_EQ(outcome.status, 1);
@@ -274,6 +277,8 @@ TEST_F(Run, ListThatIsAnOutputIsRefused) {
 }
 
 TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox does not pass a size limit on; the DOS cases fill a disk instead";
   const std::string list = list_of(2000);
   // The size limit cuts the largest file, the Win32 script, early, midway and near its end.
   for (const long limit : {300L, 5000L, 133000L}) {
@@ -307,6 +312,8 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
 }
 
 TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox writes the program's standard output to a file of its own";
   write("list.txt", "1.2.3.4\n");
   const Files files = files_for({{"1.2.3.4", "01020304"}});
   const Outcome full = run({.args = {"list.txt"}, .stdout_path = "/dev/full"});

@@ -1,21 +1,27 @@
 #!/bin/sh
-# Builds the Windows zip from the cross build and checks what it holds: the tool, the example
-# list and the README with CR LF line ends.
-# usage: zip_test.sh WINDOWS_BUILD_DIR CMAKE
+# Builds a release zip from a cross build and checks what it holds: every named file, and the
+# README with CR LF line ends.
+# usage: zip_test.sh BUILD_DIR CMAKE ZIP TOP README [FILE...]
+#   ZIP: the zip's file name; TOP: the folder inside it that holds the files, or . for none.
 set -eu
 build=$1
 cmake=$2
+zip=$3
+top=$4
+readme=$5
+shift 5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 (cd "$build" && cpack -G ZIP -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }
-zip="$scratch/package/vornak-0.70-windows-x86_64.zip"
 mkdir "$scratch/root"
-(cd "$scratch/root" && "$cmake" -E tar xf "$zip")
-top="$scratch/root/vornak-0.70-windows-x86_64"
-for name in vornak.exe README.txt addresses.txt; do
-  [ -f "$top/$name" ] || { echo "missing from the zip: $name"; exit 1; }
+(cd "$scratch/root" && "$cmake" -E tar xf "$scratch/package/$zip")
+for name in "$readme" "$@"; do
+  [ -f "$scratch/root/$top/$name" ] || { echo "missing from the zip: $name"; ls -R "$scratch/root"; exit 1; }
 done
-lf=$(tr -cd '\n' <"$top/README.txt" | wc -c)
-crlf=$(grep -c "$(printf '\r')\$" "$top/README.txt" || true)
-[ "$lf" -gt 0 ] && [ "$lf" -eq "$crlf" ] || { echo "README.txt: $lf lines, $crlf with CR LF"; exit 1; }
+expected=$(printf '%s\n' "$readme" "$@" | sort)
+found=$(cd "$scratch/root/$top" && find . -type f | sed 's|^\./||' | sort)
+[ "$expected" = "$found" ] || { echo "the zip holds other files:"; echo "$found"; exit 1; }
+lf=$(tr -cd '\n' <"$scratch/root/$top/$readme" | wc -l)
+crlf=$(grep -c "$(printf '\r')\$" "$scratch/root/$top/$readme" || true)
+[ "$lf" -gt 0 ] && [ "$lf" -eq "$crlf" ] || { echo "$readme: $lf lines, $crlf with CR LF"; exit 1; }

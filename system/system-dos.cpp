@@ -1,0 +1,353 @@
+// MS-DOS: a tiny-model .EXE on a 386 or later, calling DOS through INT 21h. There is no C
+// library underneath, so this file also holds the start-up code, the splitting of the
+// command line and the few memory functions the compiler calls.
+//
+// The code is 32-bit code with operand prefixes, run in real mode: every segment register
+// holds the PSP's segment, so code, data and stack share one 64 KiB segment and every pointer
+// is an offset into it. dos.ld lays the image out behind an MZ header.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "system/system.h"
+
+// The MZ header: CS and SS of FFF0h, relative to the load segment just behind the PSP, are the
+// PSP's own segment, and IP 100h starts the image where the linker put it. The sizes come from
+// dos.ld. The 66h prefixes of `calll` and `movl` are what 32-bit code in real mode needs.
+asm(R"(
+  .section .mzheader, "a", @progbits
+  .ascii "MZ"
+  .word __mz_last_page_bytes
+  .word __mz_pages
+  .word 0
+  .word 2
+  .word __mz_min_paragraphs
+  .word 0xffff
+  .word 0xfff0
+  .word 0xfffc
+  .word 0
+  .word 0x100
+  .word 0xfff0
+  .word 0x1c
+  .word 0
+  .word 0, 0
+
+  .section .startup, "ax", @progbits
+  .globl _start
+_start:
+  movw %cs, %ax
+  movw %ax, %ds
+  movw %ax, %es
+  cli
+  movw %ax, %ss
+  movl $0xfffc, %esp
+  sti
+  cld
+  movw $__bss_start, %di
+  movw $__bss_end, %cx
+  subw %di, %cx
+  xorb %al, %al
+  rep stosb
+  pushl $0
+  pushl $0
+  calll main
+  movb $0x4c, %ah
+  int $0x21
+)");
+
+namespace {
+
+/// The registers of one INT 21h call.
+struct Registers {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+};
+
+/// Calls DOS; false when it reports an error (carry set), whose code is then in `ax`.
+bool dos(Registers& r) {
+  bool carry = false;
+  asm volatile("int $0x21"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(carry)
+               :
+               : "memory");
+  return !carry;
+}
+
+/// A pointer as the 16-bit offset DOS takes with DS or ES.
+std::uint16_t offset(const void* pointer) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+std::uint16_t handle(vornak::File file) {
+  return static_cast<std::uint16_t>(file.handle);
+}
+
+bool write_handle(std::uint16_t to, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const std::uint16_t chunk = size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size);
+    Registers r;
+    r.ax = 0x4000;
+    r.bx = to;
+    r.cx = chunk;
+    r.dx = offset(bytes);
+    // A short write is a full disk.
+    if (!dos(r) || r.ax != chunk)
+      return false;
+    bytes += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
+/// Moves the position of `file` to its start.
+bool seek_start(std::uint16_t file) {
+  Registers r;
+  r.ax = 0x4200;
+  r.bx = file;
+  return dos(r);
+}
+
+/// The fully qualified name of `name` as DOS spells it (function 60h), into `name_out`.
+bool canonical(const char* name, char (&name_out)[128]) {
+  Registers r;
+  r.ax = 0x6000;
+  r.si = offset(name);
+  r.di = offset(name_out);
+  return dos(r);
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The first argument, and the DTA that find-first fills in.
+char argument[128];
+char found[128];
+char list_canonical[128];
+char name_canonical[128];
+
+/// Replaces a wildcard in the last part of `argument` with the first match, as the DOS C
+/// start-up code did; no match leaves the text as it was.
+void expand_wildcard(std::size_t length) {
+  std::size_t last_part = 0;
+  bool wildcard = false;
+  for (std::size_t at = 0; at < length; ++at) {
+    if (argument[at] == '\\' || argument[at] == '/' || argument[at] == ':') {
+      last_part = at + 1;
+      wildcard = false;
+    } else if (argument[at] == '*' || argument[at] == '?') {
+      wildcard = true;
+    }
+  }
+  if (!wildcard)
+    return;
+  Registers r;
+  r.ax = 0x1A00;
+  r.dx = offset(found);
+  dos(r);
+  r = {};
+  r.ax = 0x4E00;
+  r.dx = offset(argument);
+  if (!dos(r))
+    return;
+  // Find-first leaves the name at offset 1Eh of the DTA, at most 8.3 and a NUL.
+  const char* name = found + 0x1E;
+  std::size_t at = last_part;
+  for (; *name != '\0' && at + 1 < sizeof argument; ++name)
+    argument[at++] = *name;
+  argument[at] = '\0';
+}
+
+}  // namespace
+
+// What the compiler may call: the memory functions of the C library, and the one that
+// std::string_view calls for a position out of range, which the tool never passes.
+extern "C" {
+
+void* memcpy(void* to, const void* from, std::size_t size) {
+  auto* out = static_cast<char*>(to);
+  const auto* in = static_cast<const char*>(from);
+  while (size-- > 0)
+    *out++ = *in++;
+  return to;
+}
+
+void* memmove(void* to, const void* from, std::size_t size) {
+  auto* out = static_cast<char*>(to);
+  const auto* in = static_cast<const char*>(from);
+  if (out < in) {
+    while (size-- > 0)
+      *out++ = *in++;
+  } else {
+    while (size-- > 0)
+      out[size] = in[size];
+  }
+  return to;
+}
+
+void* memset(void* to, int value, std::size_t size) {
+  auto* out = static_cast<char*>(to);
+  while (size-- > 0)
+    *out++ = static_cast<char>(value);
+  return to;
+}
+
+void* memchr(const void* bytes, int value, std::size_t size) {
+  const auto* at = static_cast<const unsigned char*>(bytes);
+  for (; size > 0; --size, ++at) {
+    if (*at == static_cast<unsigned char>(value))
+      return const_cast<unsigned char*>(at);
+  }
+  return nullptr;
+}
+
+std::size_t strlen(const char* text) {
+  std::size_t length = 0;
+  while (text[length] != '\0')
+    ++length;
+  return length;
+}
+
+}  // extern "C"
+
+namespace std {
+
+void __throw_out_of_range_fmt(const char* /*format*/, ...) {  // NOLINT
+  for (;;) {
+    Registers r;
+    r.ax = 0x4C01;
+    dos(r);
+  }
+}
+
+}  // namespace std
+
+namespace vornak {
+
+const char* start(int /*argc*/, char** /*argv*/) {
+  // The command tail lies in the PSP at 81h, its length at 80h: blanks separate arguments and
+  // double quotes group blanks into one, the quotes themselves left out.
+  const auto* tail = reinterpret_cast<const char*>(0x81);
+  const std::size_t tail_length = *reinterpret_cast<const unsigned char*>(0x80);
+  std::size_t at = 0;
+  while (at < tail_length && is_blank(tail[at]))
+    ++at;
+  if (at >= tail_length || tail[at] == '\r')
+    return nullptr;
+  std::size_t length = 0;
+  bool quoted = false;
+  for (; at < tail_length && tail[at] != '\r' && (quoted || !is_blank(tail[at])); ++at) {
+    if (tail[at] == '"')
+      quoted = !quoted;
+    else if (length + 1 < sizeof argument)
+      argument[length++] = tail[at];
+  }
+  argument[length] = '\0';
+  expand_wildcard(length);
+  return argument;
+}
+
+bool messages_in_utf8() {
+  return false;
+}
+
+bool write_standard_output(std::string_view bytes) {
+  return write_handle(1, bytes.data(), bytes.size());
+}
+
+void write_standard_error(std::string_view bytes) {
+  write_handle(2, bytes.data(), bytes.size());
+}
+
+bool open_list(const char* name, File& list) {
+  Registers r;
+  r.ax = 0x4300;
+  r.dx = offset(name);
+  // A directory cannot be read as a list.
+  if (dos(r) && (r.cx & 0x10) != 0)
+    return false;
+  r = {};
+  r.ax = 0x3D00;
+  r.dx = offset(name);
+  if (!dos(r))
+    return false;
+  list.handle = r.ax;
+  return true;
+}
+
+long read_list(File list, char* bytes, std::size_t size) {
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = handle(list);
+  r.cx = size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size);
+  r.dx = offset(bytes);
+  return dos(r) ? static_cast<long>(r.ax) : -1;
+}
+
+bool is_list(File /*list*/, const char* list_name, const char* name) {
+  // FAT has no links: one file has one fully qualified name.
+  if (!canonical(list_name, list_canonical) || !canonical(name, name_canonical))
+    return false;
+  std::size_t at = 0;
+  for (; list_canonical[at] != '\0' && list_canonical[at] == name_canonical[at]; ++at) {
+  }
+  return list_canonical[at] == name_canonical[at];
+}
+
+bool open_output(const char* name, File& output) {
+  Registers r;
+  r.ax = 0x3D01;
+  r.dx = offset(name);
+  if (dos(r)) {
+    output.handle = r.ax;
+    return true;
+  }
+  // Created only when missing: function 3Ch would empty a file that exists.
+  if (r.ax != 2)
+    return false;
+  r = {};
+  r.ax = 0x3C00;
+  r.dx = offset(name);
+  if (!dos(r))
+    return false;
+  output.handle = r.ax;
+  return true;
+}
+
+bool same_regular_file(File /*a*/, File /*b*/) {
+  // The outputs are distinct names in one folder, and FAT has no links.
+  return false;
+}
+
+File standard_output() {
+  return File{1};
+}
+
+bool lock_output(File /*output*/) {
+  // MS-DOS runs one program at a time.
+  return true;
+}
+
+bool empty_output(File output) {
+  // A write of no bytes ends the file at the position.
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = handle(output);
+  return seek_start(handle(output)) && dos(r);
+}
+
+bool write_output(File output, const char* bytes, std::size_t size) {
+  return write_handle(handle(output), bytes, size);
+}
+
+bool rewind_output(File output) {
+  return seek_start(handle(output));
+}
+
+bool close_file(File file) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle(file);
+  return dos(r);
+}
+
+}  // namespace vornak

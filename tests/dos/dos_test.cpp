@@ -1,0 +1,117 @@
+// VORNAK.EXE's own cases under DOSBox: how DOS hands it its argument, names a file, refuses a
+// write and fills a disk. The cases shared with the other builds are in e2e/run_test.cpp.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../e2e/harness.h"
+
+namespace vornak_test {
+namespace {
+
+const std::vector<std::string> outputs = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
+
+std::string said(const std::string& utf8) {
+  return banner() + shift_jis(utf8) + "\r\n";
+}
+
+const std::string success = "設定ファイルは正常に作成されました";
+
+class Dos : public ToolTest {
+ protected:
+  /// A FAT floppy image of `kibibytes` in the case's folder, holding `files` in this order.
+  std::string floppy(int kibibytes, const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string image = (dir / "floppy.img").string();
+    const std::string make = std::string(VORNAK_MKFS_FAT) + " -C " + image + " " + std::to_string(kibibytes) + " >/dev/null";
+    EXPECT_EQ(std::system(make.c_str()), 0);
+    for (const auto& [name, contents] : files) {
+      write("host.tmp", contents);
+      const std::string copy = std::string(VORNAK_MCOPY) + " -i " + image + " " + (dir / "host.tmp").string() + " ::" + name;
+      EXPECT_EQ(std::system(copy.c_str()), 0);
+    }
+    return image;
+  }
+
+  /// A file of the floppy image, or "(missing)".
+  std::string read_floppy(const std::string& image, const std::string& name) {
+    const std::string out = (dir / "floppy.out").string();
+    std::remove(out.c_str());
+    const std::string copy = std::string(VORNAK_MCOPY) + " -n -i " + image + " ::" + name + " " + out + " 2>/dev/null";
+    if (std::system(copy.c_str()) != 0)
+      return "(missing)";
+    const std::string contents = read("floppy.out");
+    std::remove(out.c_str());
+    return contents;
+  }
+};
+
+TEST_F(Dos, ArgumentIsSplitAndExpandedAsTheDosStartUpCodeDid) {
+  write("list.txt", "1.2.3.4\r\n");
+  const Outcome quoted = run({.args = {"\"list.txt\"", "other"}});
+  EXPECT_EQ(quoted.status, 0);
+  EXPECT_EQ(quoted.out, said(success));
+  EXPECT_EQ(read("ip.lst"), "255.255.255.255,1.2.3.4\r\n");
+
+  // On a FAT disk, find-first gives the names in the order they were written: L2 before L1.
+  const std::string image = floppy(1440, {{"L2.TXT", "2.2.2.2\r\n"}, {"L1.TXT", "1.1.1.1\r\n"}, {"M1.TXT", "3.3.3.3\r\n"}});
+  const Outcome wildcard = run({.args = {"L*.TXT"}, .env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"}});
+  EXPECT_EQ(wildcard.status, 0);
+  EXPECT_EQ(read_floppy(image, "IP.LST"), "255.255.255.255,2.2.2.2\r\n");
+
+  // No match passes the text on unchanged, and no such file opens.
+  const Outcome none = run({.args = {"NONE*.TXT"}});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, said("入力ファイルをオープンできません"));
+}
+
+TEST_F(Dos, ListNamedAsAnOutputAnyWayIsRefused) {
+  std::filesystem::create_directory(dir / "SUB");
+  for (const auto& name : outputs)
+    write("SUB/" + name, "old " + name);
+  for (const char* list : {"IP.LST", ".\\IP.LST", "C:\\SUB\\IP.LST"}) {
+    SCOPED_TRACE(list);
+    const Outcome outcome = run({.args = {list}, .env = {"VORNAK_DOS_DRIVE_C=" + dir.string(), "VORNAK_DOS_DIR=SUB"}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    for (const auto& name : outputs)
+      EXPECT_EQ(read("SUB/" + name), "old " + name);
+  }
+}
+
+TEST_F(Dos, ReadOnlyOutputStopsTheRunBeforeAnythingIsEmptied) {
+  // DOSBox takes a read-only file from its host; as root every file could be written.
+  write("list.txt", "1.2.3.4\r\n");
+  write("ipmsg16.reg", "old ipmsg16.reg");
+  ASSERT_EQ(chmod((dir / "ipmsg16.reg").c_str(), 0444), 0);
+  const Outcome outcome = run({.args = {"list.txt"}, .as_nobody = true});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("Win16用出力ファイルをオープンできません"));
+  EXPECT_TRUE(exists("ipmsg32.reg"));
+  EXPECT_EQ(read("ipmsg32.reg"), "");
+  EXPECT_EQ(read("ipmsg16.reg"), "old ipmsg16.reg");
+  EXPECT_FALSE(exists("ip_bcast"));
+  EXPECT_FALSE(exists("ip.lst"));
+}
+
+TEST_F(Dos, DiskThatFillsMidRunNamesTheOutput) {
+  // 3000 entries make some 400 KB of files; a 160 KB floppy fills long before.
+  std::string list;
+  for (int n = 0; n < 3000; ++n)
+    list += "10.0.0.1\r\n";
+  write("list.txt", list);
+  const std::string image = floppy(160, {});
+  const Outcome outcome = run({.args = {"C:\\LIST.TXT"}, .env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"}});
+  EXPECT_EQ(outcome.status, 1);
+  bool named = false;
+  for (const char* slot : {"Win32", "Win16", "Mac", "Java,X"})
+    named = named || outcome.out == said(std::string(slot) + "用出力ファイルに書き込めません");
+  EXPECT_TRUE(named) << outcome.out;
+}
+
+}  // namespace
+}  // namespace vornak_test
