@@ -2,5 +2,5 @@
 #include "system/system.h"
 
 int main(int argc, char** argv) {
-  return vornak::run(vornak::start(argc, argv));
+  return vornak::run(vornak::start_up(argc, argv));
 }

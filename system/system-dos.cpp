@@ -223,7 +223,7 @@ void __throw_out_of_range_fmt(const char* /*format*/, ...) {  // NOLINT
 
 namespace vornak {
 
-const char* start(int /*argc*/, char** /*argv*/) {
+const char* start_up(int /*argc*/, char** /*argv*/) {
   // The command tail lies in the PSP at 81h, its length at 80h: blanks separate arguments and
   // double quotes group blanks into one, the quotes themselves left out.
   const auto* tail = reinterpret_cast<const char*>(0x81);

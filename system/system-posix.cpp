@@ -37,7 +37,7 @@ bool is_regular(int of, struct stat& status) {
 
 }  // namespace
 
-const char* start(int argc, char** argv) {
+const char* start_up(int argc, char** argv) {
   // With a standard descriptor closed, the first file the run opens would take its number and
   // the messages would land in a setup file. A read-only /dev/null holds the place, so writes
   // to it fail and are noticed.

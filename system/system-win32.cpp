@@ -131,7 +131,7 @@ bool same_file(HANDLE a, HANDLE b) {
 
 }  // namespace
 
-const char* start(int /*argc*/, char** /*argv*/) {
+const char* start_up(int /*argc*/, char** /*argv*/) {
   // The narrow arguments hold only what the ANSI code page can: the wide ones hold every name.
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);

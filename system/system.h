@@ -21,7 +21,7 @@ struct File {
 constexpr std::size_t buffer_size = VORNAK_BUFFER_SIZE;
 
 /// Readies the process: a closed standard descriptor is held so no file takes its place, and broken pipes and file-size limits come back as failed writes; returns the first argument as the platform's start-up code splits and expands the command line, or nullptr when there is none.
-const char* start(int argc, char** argv);
+const char* start_up(int argc, char** argv);
 
 /// True when standard output takes the messages in UTF-8 rather than Shift_JIS.
 bool messages_in_utf8();
