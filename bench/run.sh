@@ -1,6 +1,7 @@
 #!/bin/sh
 # Speed and memory of a whole run, against the floor of just writing its output.
-# Uses only the tool, coreutils and /usr/bin/time (and the shell that runs it).
+# Uses only the tool, coreutils and /usr/bin/time (and the shell that runs it); valgrind, where
+# installed, for the instructions per entry.
 # usage: bench/run.sh VORNAK [WORK_DIR] [RUNS]
 set -eu
 vornak=$(realpath "$1")
@@ -30,6 +31,9 @@ truncate -s 1G endless/list.txt
 (cd big && "$vornak" list.txt >/dev/null)
 cat big/ipmsg32.reg big/ipmsg16.reg big/ip_bcast big/ip.lst >floor/expected
 bytes=$(wc -c <floor/expected)
+(cd small && "$vornak" list.txt >/dev/null)
+cat small/ipmsg32.reg small/ipmsg16.reg small/ip_bcast small/ip.lst >small/expected
+small_bytes=$(wc -c <small/expected)
 
 # Microseconds of one run of "$@" in folder $1.
 time_in() {
@@ -41,27 +45,51 @@ time_in() {
   echo $(((end - start) / 1000))
 }
 
+# Microseconds of 20 runs of "$@" in folder $1, standard output to file $2: a small run takes
+# less time than starting the clock does, so it is timed in batches.
+time_batch_in() {
+  dir=$1
+  out=$2
+  shift 2
+  start=$(date +%s%N)
+  (cd "$dir" && for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do "$@" >"$out"; done) || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+
 median() { sort -n "$1" | head -n $(((runs + 1) / 2)) | tail -n 1; }
 
 : >floor/times
 : >big/times
 : >endless/times
+: >small/times
+: >small/floor_times
 n=0
 while [ $n -lt "$runs" ]; do
   time_in floor sh -c 'exec cat expected >out' >>floor/times
   time_in big "$vornak" list.txt >>big/times
   time_in endless "$vornak" list.txt >>endless/times
+  time_batch_in small out cat expected >>small/floor_times
+  time_batch_in small /dev/null "$vornak" list.txt >>small/times
   n=$((n + 1))
 done
 floor_us=$(median floor/times)
 run_us=$(median big/times)
 endless_us=$(median endless/times)
+small_floor_us=$(median small/floor_times)
+small_us=$(median small/times)
 if (cd endless && "$vornak" list.txt >/dev/null); then
   echo "the 1 GiB list was not refused"
   exit 1
 fi
 
-rss() { (cd "$1" && /usr/bin/time -f %M "$vornak" list.txt 2>&1 >/dev/null | tail -n 1); }
+# Peak RSS of a run in folder $1, the median of five: the pages of the C library that a run
+# touches vary a little from run to run.
+rss() {
+  for _ in 1 2 3 4 5; do
+    (cd "$1" && /usr/bin/time -f %M "$vornak" list.txt 2>&1 >/dev/null | tail -n 1)
+  done | sort -n | head -n 3 | tail -n 1
+}
 rss_small=$(rss small)
 rss_big=$(rss big)
 growth=$((rss_big - rss_small))
@@ -77,7 +105,15 @@ done </proc/cpuinfo
 echo "machine: $(nproc) cores, $model"
 echo "medians of $runs runs each, interleaved"
 echo "floor (cat of the $bytes bytes a run writes): $(ms "$floor_us")"
-printf 'vornak on 65534 entries:                     %s   ratio %d.%02d   (target <= 2: %s)\n' \
-  "$(ms "$run_us")" $((ratio100 / 100)) $((ratio100 % 100)) "$(verdict $((ratio100 <= 200)))"
+printf 'vornak on 65534 entries:                     %s   ratio %d.%02d   (target <= 1.5: %s)\n' \
+  "$(ms "$run_us")" $((ratio100 / 100)) $((ratio100 % 100)) "$(verdict $((ratio100 <= 150)))"
 echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict $((endless_us <= run_us))))"
+small100=$((small_us * 100 / small_floor_us))
+printf 'vornak on 10 entries, per run:               %d us, cat of its %d bytes %d us, ratio %d.%02d   (target <= 1.3: %s)\n' \
+  $((small_us / 20)) "$small_bytes" $((small_floor_us / 20)) $((small100 / 100)) $((small100 % 100)) "$(verdict $((small100 <= 130)))"
 echo "peak RSS: $rss_small KiB at 10 entries, $rss_big KiB at 65534, growth $growth KiB (target <= 256: $(verdict $((growth <= 256))))"
+if command -v valgrind >/dev/null; then
+  instructions=$(cd big && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$vornak" list.txt 2>&1 >/dev/null |
+    while read -r _ key _ value; do if [ "$key" = Collected ]; then echo "$value" | tr -d ,; fi; done)
+  echo "instructions per entry at 65534 entries (callgrind): $((instructions / 65534))   (target <= 300: $(verdict $((instructions / 65534 <= 300))))"
+fi

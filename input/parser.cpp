@@ -1,59 +1,55 @@
 #include "input/parser.h"
 
-#include <cstddef>
-
 namespace vornak {
 
 namespace {
 
 bool is_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  // Most bytes of a list are digits and points, above the blank: one comparison settles them.
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && (byte == ' ' || (byte >= '\t' && byte <= '\r'));
 }
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
+/// The value of a decimal digit; above 9 for any other byte.
+unsigned digit_value(char c) {
+  return static_cast<unsigned char>(c) - unsigned{'0'};
 }
 
-void skip_space(std::string_view text, std::size_t& at) {
-  while (at < text.size() && is_space(text[at]))
+const char* skip_space(const char* at, const char* end) {
+  while (at != end && is_space(*at))
     ++at;
-}
-
-/// Reads an optionally signed decimal number at `at`, modulo 65536; false when no digit follows.
-bool read_number(std::string_view text, std::size_t& at, std::int16_t& number) {
-  skip_space(text, at);
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
-    ++at;
-  }
-  if (at == text.size() || !is_digit(text[at]))
-    return false;
-  // Unsigned 16-bit arithmetic wraps, so a digit string of any length reduces as it is read.
-  std::uint16_t value = 0;
-  while (at < text.size() && is_digit(text[at])) {
-    value = static_cast<std::uint16_t>(value * 10U + static_cast<unsigned>(text[at] - '0'));
-    ++at;
-  }
-  if (negative)
-    value = static_cast<std::uint16_t>(0U - value);
-  number = static_cast<std::int16_t>(value);
-  return true;
+  return at;
 }
 
 }  // namespace
 
 void parse_quad(std::string_view text, Quad& quad) {
-  std::size_t at = 0;
-  for (std::size_t place = 0; place < quad.size(); ++place) {
-    if (place > 0) {
-      skip_space(text, at);
-      if (at == text.size() || text[at] != '.')
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (auto& place : quad) {
+    if (&place != &quad[0]) {
+      at = skip_space(at, end);
+      if (at == end || *at != '.')
         return;
       ++at;
     }
-    if (!read_number(text, at, quad[place]))
+    at = skip_space(at, end);
+    if (at == end)
       return;
+    const bool negative = *at == '-';
+    if (negative || *at == '+')
+      ++at;
+    // Unsigned arithmetic wraps modulo 2^32, a multiple of 65536, so a digit string of any
+    // length reduces correctly as it is read.
+    const char* const digits = at;
+    unsigned value = 0;
+    for (unsigned digit = 0; at != end && (digit = digit_value(*at)) <= 9; ++at)
+      value = value * 10U + digit;
+    if (at == digits)
+      return;
+    if (negative)
+      value = 0U - value;
+    place = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
   }
 }
 

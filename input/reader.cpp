@@ -43,7 +43,7 @@ void refill(Reader& reader) {
     return;
   char* const start = reader.buffer.data() + kept;
   // What has arrived, not a full buffer: from a pipe, a Ctrl-Z must end the list at once.
-  const long read = read_list(reader.file, start, reader.buffer.size() - kept);
+  const long read = read_list(reader.file, start, buffer_size - kept);
   if (read <= 0) {
     reader.ended = true;
     reader.failed = read < 0;
@@ -78,7 +78,7 @@ bool next_entry(Reader& reader, std::string_view& text) {
   text = {start, length};
   // A NUL ends the text; the bytes behind it in the same chunk are lost.
   if (reader.has_nul)
-    text = text.substr(0, text.find('\0'));
+    text = {start, std::min(length, text.find('\0'))};
   return true;
 }
 

@@ -19,6 +19,9 @@ enum Slot { win32, win16, mac, javax };
 // written as "ip_bcast.", whose point only marks the empty extension.
 constexpr std::array<const char*, 4> output_names = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
 
+// The writers copy each entry's text 16 bytes at a time.
+static_assert(short_text >= entry_chunk);
+
 // The Mac table counts its records in two bytes, and record 0 is 255.255.255.255.
 constexpr unsigned long max_entries = 65534;
 
@@ -50,7 +53,7 @@ Failure open_outputs(Files& all) {
   return {};
 }
 
-/// Opens the list and the four outputs; on success the outputs are held for this run, emptied and ready to write.
+/// Opens the list and the four outputs; on success the outputs are held for this run and ready to be written over.
 Failure open_all(Files& all, const char* list_name) {
   if (!open_list(list_name, all.list.file))
     return {&input_open};
@@ -64,11 +67,6 @@ Failure open_all(Files& all, const char* list_name) {
   for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
     if (!lock_output(all.outputs[slot].file))
       return {&output_open[slot]};
-  }
-  // Emptied only now, so that a run that cannot open all of its files leaves the old ones whole.
-  for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-    if (!empty_output(all.outputs[slot].file))
-      return {&output_write[slot]};
   }
   return {};
 }
@@ -114,14 +112,19 @@ const Message* write_all(Files& all) {
   return write_failure(all);
 }
 
-/// Closes every file still open; the first output, in order, whose bytes did not all reach the disk.
-const Message* close_all(Files& all) {
+/// Closes every file still open, each output cut to what this run wrote into it; the first output, in order, whose bytes did not all reach the disk.
+const Message* close_all(Files& all, bool written) {
   if (all.list.file.handle != -1)
     close_file(all.list.file);
   for (auto& stream : all.outputs) {
     if (stream.file.handle == -1)
       continue;
     flush(stream);
+    // Written over in place and cut only now: emptying a file first costs the file system
+    // more than all of a run's own work. A run that failed keeps what it wrote so far; one
+    // that never got to write leaves every old file as it was.
+    if (written && !cut_output(stream.file, stream.length))
+      stream.failed = true;
     if (!close_file(stream.file))
       stream.failed = true;
   }
@@ -146,9 +149,10 @@ int run(const char* list_name) {
   // The buffers are left as they are: only the bytes read or put into them are ever looked at.
   Files files;
   Failure failure = open_all(files, list_name);
-  if (!failure.message)
+  const bool opened = !failure.message;
+  if (opened)
     failure.message = write_all(files);
-  const Message* close_failure = close_all(files);
+  const Message* close_failure = close_all(files, opened);
   if (!failure.message)
     failure.message = close_failure;
 

@@ -26,7 +26,8 @@ bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) 
   if (point == std::string_view::npos)
     return false;
   codeset.remove_prefix(point + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
+  if (const auto modifier = codeset.find('@'); modifier != std::string_view::npos)
+    codeset.remove_suffix(codeset.size() - modifier);
   // "UTF-8", "utf8" and "Utf-8" all name it.
   constexpr std::string_view utf8 = "utf8";
   std::size_t matched = 0;

@@ -327,12 +327,19 @@ bool lock_output(File /*output*/) {
   return true;
 }
 
-bool empty_output(File output) {
+bool cut_output(File output, std::uint64_t length) {
   // A write of no bytes ends the file at the position.
   Registers r;
+  r.ax = 0x4200;
+  r.bx = handle(output);
+  r.cx = static_cast<std::uint16_t>(length >> 16);
+  r.dx = static_cast<std::uint16_t>(length);
+  if (!dos(r))
+    return false;
+  r = {};
   r.ax = 0x4000;
   r.bx = handle(output);
-  return seek_start(handle(output)) && dos(r);
+  return dos(r);
 }
 
 bool write_output(File output, const char* bytes, std::size_t size) {

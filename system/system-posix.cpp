@@ -131,11 +131,11 @@ bool lock_output(File output) {
   }
 }
 
-bool empty_output(File output) {
+bool cut_output(File output, std::uint64_t length) {
   struct stat status {};
   if (::fstat(fd(output), &status) != 0)
     return false;
-  return !S_ISREG(status.st_mode) || ::ftruncate(fd(output), 0) == 0;
+  return !S_ISREG(status.st_mode) || ::ftruncate(fd(output), static_cast<off_t>(length)) == 0;
 }
 
 bool write_output(File output, const char* bytes, std::size_t size) {

@@ -237,10 +237,12 @@ bool lock_output(File output) {
   return LockFileEx(handle_of(output), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
 }
 
-bool empty_output(File output) {
+bool cut_output(File output, std::uint64_t length) {
   if (!is_disk_file(handle_of(output)))
     return true;
-  return rewind_output(output) && SetEndOfFile(handle_of(output)) != 0;
+  LARGE_INTEGER end = {};
+  end.QuadPart = static_cast<LONGLONG>(length);
+  return SetFilePointerEx(handle_of(output), end, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(handle_of(output)) != 0;
 }
 
 bool write_output(File output, const char* bytes, std::size_t size) {

@@ -56,8 +56,8 @@ File standard_output();
 /// Waits until no other run holds the open output, then holds it until it is closed; false when that fails for any other reason.
 bool lock_output(File output);
 
-/// Empties the open output through its own handle; false when it cannot.
-bool empty_output(File output);
+/// Cuts the open output to its first `length` bytes, through its own handle (devices and pipes are left alone); false when it cannot.
+bool cut_output(File output, std::uint64_t length);
 
 /// Writes all of `bytes` to the output; false when they did not all reach it.
 bool write_output(File output, const char* bytes, std::size_t size);

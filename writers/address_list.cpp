@@ -9,8 +9,9 @@ void javax_header(Stream& out) {
 }
 
 void javax_entry(Stream& out, std::string_view text) {
-  put_byte(out, ',');
-  put(out, text);
+  char* to = reserve(out, 1 + short_text);
+  *to++ = ',';
+  commit(out, copy_short(to, text));
 }
 
 void javax_close(Stream& out) {

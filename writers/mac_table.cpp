@@ -10,9 +10,10 @@ void mac_header(Stream& out) {
 }
 
 void mac_entry(Stream& out, const Quad& quad) {
-  const char record[4] = {static_cast<char>(quad[0]), static_cast<char>(quad[1]), static_cast<char>(quad[2]),
-                          static_cast<char>(quad[3])};
-  put(out, {record, sizeof record});
+  char* to = reserve(out, quad.size());
+  for (const std::int16_t place : quad)
+    *to++ = static_cast<char>(place);
+  commit(out, to);
 }
 
 void mac_close(Stream& out, unsigned count) {

@@ -24,27 +24,28 @@ constexpr std::array<bool, 256> special = special_bytes();
 // The registry editor reads a REGEDIT4 value like a C string: a backslash escapes the next
 // character and a double quote ends the value. It decodes the line as Shift_JIS first, so the
 // second byte of a double-byte character (表 is 95 5C) is no backslash and stays as it is.
-void put_value(Stream& out, std::string_view text) {
-  std::size_t plain = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+// Returns the end of what it wrote at `to`, at most twice the text's length.
+char* put_value(char* to, std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && !special[static_cast<unsigned char>(text[at])])
+    ++at;
+  if (at == text.size())
+    return copy_short(to, text);
+  to = copy(to, {text.data(), at});
+  for (; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (!special[byte])
-      continue;
     if (is_lead_byte(byte)) {
       // A lead byte cut off from its second byte would take the closing quote as that byte,
       // and the registry editor of a Japanese system drops the value: it is left out.
-      if (at + 1 == text.size()) {
-        put(out, text.substr(plain, at - plain));
-        return;
-      }
-      ++at;
-    } else {
-      put(out, text.substr(plain, at - plain));
-      put_byte(out, '\\');
-      plain = at;
+      if (at + 1 == text.size())
+        break;
+      *to++ = text[at++];
+    } else if (byte == '\\' || byte == '"') {
+      *to++ = '\\';
     }
+    *to++ = text[at];
   }
-  put(out, text.substr(plain));
+  return to;
 }
 
 }  // namespace
@@ -56,11 +57,15 @@ void win32_header(Stream& out) {
 void win32_entry(Stream& out, std::string_view number, std::string_view text) {
   // [HKEY_CURRENT_USER\Software\HSTools\IPMsg\BroadCast\<number>]
   // ""="<text>"
-  put(out, "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\");
-  put(out, number);
-  put(out, "]\r\n\"\"=\"");
-  put_value(out, text);
-  put(out, "\"\r\n");
+  constexpr std::string_view key = "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\";
+  constexpr std::string_view value = "]\r\n\"\"=\"";
+  constexpr std::string_view end = "\"\r\n";
+  char* to = reserve(out, key.size() + short_text + value.size() + 2 * short_text + end.size());
+  to = copy(to, key);
+  to = copy_short(to, number);
+  to = copy(to, value);
+  to = put_value(to, text);
+  commit(out, copy(to, end));
 }
 
 void win16_header(Stream& out) {
@@ -70,11 +75,13 @@ void win16_header(Stream& out) {
 void win16_entry(Stream& out, std::string_view number, std::string_view text) {
   // HKEY_CLASSES_ROOT\HSTools\IPMsg\BroadCast\<number> = <text>
   // The old format takes the rest of the line as the value and knows no escapes.
-  put(out, "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\");
-  put(out, number);
-  put(out, " = ");
-  put(out, text);
-  put(out, "\r\n");
+  constexpr std::string_view key = "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\";
+  char* to = reserve(out, key.size() + short_text + 3 + short_text + 2);
+  to = copy(to, key);
+  to = copy_short(to, number);
+  to = copy(to, " = ");
+  to = copy_short(to, text);
+  commit(out, copy(to, "\r\n"));
 }
 
 }  // namespace vornak

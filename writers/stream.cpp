@@ -7,6 +7,10 @@ namespace vornak {
 bool flush(Stream& out) {
   if (out.used > 0 && !out.failed && !write_output(out.file, out.buffer.data(), out.used))
     out.failed = true;
+  if (!out.failed) {
+    out.offset += out.used;
+    out.length = std::max(out.length, out.offset);
+  }
   // Once a write has failed the file is wrong whatever follows, so later bytes are dropped.
   out.used = 0;
   return !out.failed;
@@ -15,6 +19,7 @@ bool flush(Stream& out) {
 bool seek_start(Stream& out) {
   if (flush(out) && !rewind_output(out.file))
     out.failed = true;
+  out.offset = 0;
   return !out.failed;
 }
 
@@ -30,7 +35,7 @@ void put_long(Stream& out, std::string_view bytes) {
 }
 
 void count_up(Decimal& number) {
-  std::size_t at = number.digits.size();
+  std::size_t at = Decimal::most;
   while (at > 0 && number.digits[at - 1] == '9')
     number.digits[--at] = '0';
   if (at > 0)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -9,10 +10,15 @@
 
 namespace vornak {
 
+/// The most bytes that copy_short() takes: one entry's text, or a key number.
+constexpr std::size_t short_text = 16;
+
 /// An open setup file with a buffer of its own, so that a run costs little more than the bytes it writes.
 struct Stream {
   File file;
   bool failed = false;  ///< some write to the file, or a move of its position, failed
+  std::uint64_t offset = 0;  ///< where the buffered bytes go in the file
+  std::uint64_t length = 0;  ///< the bytes of the file that this run has written
   std::size_t used = 0;
   std::array<char, buffer_size> buffer;  ///< not zeroed: only the bytes put are written
 };
@@ -28,7 +34,6 @@ void put_long(Stream& out, std::string_view bytes);
 
 /// Appends `bytes`, writing out the buffer whenever it fills.
 inline void put(Stream& out, std::string_view bytes) {
-  // Small enough to inline, so that copying a literal of known length compiles to a few moves.
   if (bytes.size() > out.buffer.size() - out.used) {
     put_long(out, bytes);
     return;
@@ -44,14 +49,45 @@ inline void put_byte(Stream& out, unsigned char byte) {
   out.buffer[out.used++] = static_cast<char>(byte);
 }
 
+// An entry's bytes are laid down in three steps: reserve() makes room for the most that the
+// entry can take, the copies fill it with no further checks, and commit() takes what they
+// filled. One check per entry instead of one per piece keeps a run near the cost of its bytes.
+
+/// Makes room for `most` bytes and the slack of a short copy, writing out the buffer when short of it; where they go.
+inline char* reserve(Stream& out, std::size_t most) {
+  if (out.buffer.size() - out.used < most + short_text)
+    flush(out);
+  return out.buffer.data() + out.used;
+}
+
+/// Takes the bytes from the last reserve() up to `end`.
+inline void commit(Stream& out, const char* end) {
+  out.used = static_cast<std::size_t>(end - out.buffer.data());
+}
+
+/// Copies `bytes` to `to`; returns the end of the copy.
+inline char* copy(char* to, std::string_view bytes) {
+  std::memcpy(to, bytes.data(), bytes.size());
+  return to + bytes.size();
+}
+
+/// Copies `bytes`, at most 16 of them, from a place with 16 readable bytes: a fixed-size copy
+/// is a few moves, where one of a varying size calls the C library. Returns the end of `bytes`.
+inline char* copy_short(char* to, std::string_view bytes) {
+  std::memcpy(to, bytes.data(), short_text);
+  return to + bytes.size();
+}
+
 /// A count in plain decimal, with no sign, blank or leading zero, counted up in place: the
 /// registry keys are numbered this way, so that no entry pays for a conversion.
 struct Decimal {
-  std::array<char, 20> digits{'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                              '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  std::size_t first = digits.size() - 1;
+  static constexpr std::size_t most = 20;  ///< digits it can hold
+  // Zeros behind the digits too: text() always has 16 readable bytes, for copy_short().
+  std::array<char, most + short_text> digits{'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                             '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  std::size_t first = most - 1;
 
-  std::string_view text() const { return {digits.data() + first, digits.size() - first}; }
+  std::string_view text() const { return {digits.data() + first, most - first}; }
 };
 
 /// Adds one to `number`.
