@@ -23,33 +23,39 @@ const char* skip_space(const char* at, const char* end) {
 
 }  // namespace
 
-void parse_quad(std::string_view text, Quad& quad) {
+std::size_t parse_quad(std::string_view text, Quad& quad) {
   const char* at = text.data();
   const char* const end = at + text.size();
-  for (auto& place : quad) {
-    if (&place != &quad[0]) {
-      at = skip_space(at, end);
-      if (at == end || *at != '.')
-        return;
-      ++at;
-    }
-    at = skip_space(at, end);
+  // Each test is ordered so that the common text, digits and points alone, takes the fewest.
+  for (std::size_t place = 0;;) {
     if (at == end)
-      return;
-    const bool negative = *at == '-';
-    if (negative || *at == '+')
-      ++at;
+      return static_cast<std::size_t>(at - text.data());
+    bool negative = false;
+    if (digit_value(*at) > 9) {
+      // Blanks, then a sign, may stand before the digits.
+      at = skip_space(at, end);
+      if (at != end && (*at == '+' || *at == '-'))
+        negative = *at++ == '-';
+      if (at == end || digit_value(*at) > 9)
+        return static_cast<std::size_t>(at - text.data());
+    }
     // Unsigned arithmetic wraps modulo 2^32, a multiple of 65536, so a digit string of any
     // length reduces correctly as it is read.
-    const char* const digits = at;
     unsigned value = 0;
-    for (unsigned digit = 0; at != end && (digit = digit_value(*at)) <= 9; ++at)
-      value = value * 10U + digit;
-    if (at == digits)
-      return;
+    do {
+      value = value * 10U + digit_value(*at);
+      ++at;
+    } while (at != end && digit_value(*at) <= 9);
     if (negative)
       value = 0U - value;
-    place = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    if (++place == quad.size())
+      return static_cast<std::size_t>(at - text.data());
+    if (at != end && *at != '.')
+      at = skip_space(at, end);
+    if (at == end || *at != '.')
+      return static_cast<std::size_t>(at - text.data());
+    ++at;
   }
 }
 

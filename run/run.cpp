@@ -95,9 +95,10 @@ const Message* write_all(Files& all) {
   while (next_entry(all.list, text)) {
     if (number == max_entries)
       return &too_many;
-    win32_entry(out[win32], key.text(), text);
+    // Parsed first: the bytes that the parser read need no escape in the REGEDIT4 value.
+    const std::size_t parsed = parse_quad(text, quad);
+    win32_entry(out[win32], key.text(), text, parsed);
     win16_entry(out[win16], key.text(), text);
-    parse_quad(text, quad);
     mac_entry(out[mac], quad);
     javax_entry(out[javax], text);
     ++number;

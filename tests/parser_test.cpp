@@ -8,40 +8,41 @@
 namespace vornak {
 namespace {
 
-TEST(Parser, StoresEachNumberItReaches) {
+TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItRead) {
   struct Case {
     std::string text;
     Quad before;
     Quad after;
+    std::size_t read;  ///< bytes the parser took, none of which needs escaping anywhere
   };
   const Quad old = {11, 22, 33, 44};
   const std::vector<Case> cases = {
-      {"192.168.0.255", old, {192, 168, 0, 255}},
-      {"10 . 1 . 2 . 3", old, {10, 1, 2, 3}},
-      {"\t\v\f 1.\t2 .3. 4 trailing", old, {1, 2, 3, 4}},
-      {"1.2.3.4.5", old, {1, 2, 3, 4}},
-      {"1.2.3.4x", old, {1, 2, 3, 4}},
-      {"300.1.2.3", old, {300, 1, 2, 3}},
-      {"-1.0.0.0", old, {-1, 0, 0, 0}},
-      {"+5.-0.010.007", old, {5, 0, 10, 7}},
-      {"65535.65536.32768.99999", old, {-1, 0, -32768, -31073}},
-      {"99999999999999999999999999999999.1.2.3", old, {static_cast<std::int16_t>(0xFFFF), 1, 2, 3}},
-      {"192.168.7", old, {192, 168, 7, 44}},
-      {"192.168.7.", old, {192, 168, 7, 44}},
-      {"1.2.x.4", old, {1, 2, 33, 44}},
-      {"1 2.3.4", old, {1, 22, 33, 44}},
-      {"1..3.4", old, {1, 22, 33, 44}},
-      {"1.- 2.3.4", old, {1, 22, 33, 44}},
-      {"1.+.3.4", old, {1, 22, 33, 44}},
-      {"- 1.2.3.4", old, old},
-      {"", old, old},
-      {"# comment", old, old},
-      {".1.2.3", old, old},
+      {"192.168.0.255", old, {192, 168, 0, 255}, 13},
+      {"10 . 1 . 2 . 3", old, {10, 1, 2, 3}, 14},
+      {"\t\v\f 1.\t2 .3. 4 trailing", old, {1, 2, 3, 4}, 14},
+      {"1.2.3.4.5", old, {1, 2, 3, 4}, 7},
+      {"1.2.3.4x", old, {1, 2, 3, 4}, 7},
+      {"300.1.2.3", old, {300, 1, 2, 3}, 9},
+      {"-1.0.0.0", old, {-1, 0, 0, 0}, 8},
+      {"+5.-0.010.007", old, {5, 0, 10, 7}, 13},
+      {"65535.65536.32768.99999", old, {-1, 0, -32768, -31073}, 23},
+      {"99999999999999999999999999999999.1.2.3", old, {static_cast<std::int16_t>(0xFFFF), 1, 2, 3}, 38},
+      {"192.168.7", old, {192, 168, 7, 44}, 9},
+      {"192.168.7.", old, {192, 168, 7, 44}, 10},
+      {"1.2.x.4", old, {1, 2, 33, 44}, 4},
+      {"1 2.3.4", old, {1, 22, 33, 44}, 2},
+      {"1..3.4", old, {1, 22, 33, 44}, 2},
+      {"1.- 2.3.4", old, {1, 22, 33, 44}, 3},
+      {"1.+.3.4", old, {1, 22, 33, 44}, 3},
+      {"- 1.2.3.4", old, old, 1},
+      {"", old, old, 0},
+      {"# comment", old, old, 0},
+      {".1.2.3", old, old, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Quad quad = c.before;
-    parse_quad(c.text, quad);
+    EXPECT_EQ(parse_quad(c.text, quad), c.read);
     EXPECT_EQ(quad, c.after);
   }
 }
@@ -49,7 +50,7 @@ TEST(Parser, StoresEachNumberItReaches) {
 TEST(Parser, ReadsNoFurtherThanItsText) {
   const std::string line = "1.2.3.4";
   Quad quad = {9, 9, 9, 9};
-  parse_quad(std::string_view(line).substr(0, 5), quad);
+  EXPECT_EQ(parse_quad(std::string_view(line).substr(0, 5), quad), 5U);
   EXPECT_EQ(quad, (Quad{1, 2, 3, 9}));
 }
 

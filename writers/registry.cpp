@@ -24,9 +24,10 @@ constexpr std::array<bool, 256> special = special_bytes();
 // The registry editor reads a REGEDIT4 value like a C string: a backslash escapes the next
 // character and a double quote ends the value. It decodes the line as Shift_JIS first, so the
 // second byte of a double-byte character (表 is 95 5C) is no backslash and stays as it is.
-// Returns the end of what it wrote at `to`, at most twice the text's length.
-char* put_value(char* to, std::string_view text) {
-  std::size_t at = 0;
+// Returns the end of what it wrote at `to`, at most twice the text's length; the first
+// `plain` bytes are taken as they are.
+char* put_value(char* to, std::string_view text, std::size_t plain) {
+  std::size_t at = plain;
   while (at < text.size() && !special[static_cast<unsigned char>(text[at])])
     ++at;
   if (at == text.size())
@@ -54,7 +55,7 @@ void win32_header(Stream& out) {
   put(out, "REGEDIT4\r\n");
 }
 
-void win32_entry(Stream& out, std::string_view number, std::string_view text) {
+void win32_entry(Stream& out, std::string_view number, std::string_view text, std::size_t plain) {
   // [HKEY_CURRENT_USER\Software\HSTools\IPMsg\BroadCast\<number>]
   // ""="<text>"
   constexpr std::string_view key = "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\";
@@ -64,7 +65,7 @@ void win32_entry(Stream& out, std::string_view number, std::string_view text) {
   to = copy(to, key);
   to = copy_short(to, number);
   to = copy(to, value);
-  to = put_value(to, text);
+  to = put_value(to, text, plain);
   commit(out, copy(to, end));
 }
 

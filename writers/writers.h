@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "input/parser.h"
@@ -10,8 +11,8 @@ namespace vornak {
 /// Writes "REGEDIT4", the first line of the Win32 registry script.
 void win32_header(Stream& out);
 
-/// Writes the key of the entry numbered `number` (decimal) and its unnamed value `text`, escaped as a REGEDIT4 string and without a Shift_JIS lead byte that ends it.
-void win32_entry(Stream& out, std::string_view number, std::string_view text);
+/// Writes the key of the entry numbered `number` (decimal) and its unnamed value `text`, escaped as a REGEDIT4 string and without a Shift_JIS lead byte that ends it; the first `plain` bytes of `text` are known to need no escape.
+void win32_entry(Stream& out, std::string_view number, std::string_view text, std::size_t plain);
 
 /// Writes "REGEDIT", the first line of the Win16 registry script.
 void win16_header(Stream& out);
