@@ -64,6 +64,13 @@ bool ToolTest::on_dos() {
   return std::strcmp(VORNAK_TEST_PLATFORM, "dos") == 0;
 }
 
+std::string ToolTest::tool_command(const std::vector<std::string>& args) {
+  std::string command = launched() ? launcher() + " " + binary() : binary();
+  for (const std::string& arg : args)
+    command += " '" + arg + "'";
+  return command;
+}
+
 bool ToolTest::launched() {
   return !launcher().empty();
 }

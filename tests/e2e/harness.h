@@ -71,6 +71,9 @@ class ToolTest : public testing::Test {
   /// Whether `name` exists in the folder.
   bool exists(const std::string& name);
 
+  /// A shell command that runs the tool, through its launcher if it has one, with `args`.
+  static std::string tool_command(const std::vector<std::string>& args);
+
   /// True when the tool under test is a Windows program run through Wine.
   static bool on_windows();
 

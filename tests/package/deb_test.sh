@@ -12,10 +12,13 @@ deb=$(ls "$scratch"/package/vornak_*_amd64.deb)
 case "$deb" in */vornak_0.70_amd64.deb) ;; *) echo "unexpected package name: $deb"; exit 1 ;; esac
 dpkg-deb -x "$deb" "$scratch/root"
 
-for path in usr/bin/vornak usr/share/man/man1/vornak.1.gz usr/share/doc/vornak/README.md \
+for path in usr/bin/vornak usr/share/man/man1/vornak.1.gz usr/share/man/ja/man1/vornak.1.gz \
+            usr/share/doc/vornak/README.md usr/share/doc/vornak/README.ja.md \
             usr/share/doc/vornak/copyright usr/share/doc/vornak/examples/addresses.txt; do
   [ -e "$scratch/root/$path" ] || { echo "missing from the package: /$path"; exit 1; }
 done
+zcat "$scratch/root/usr/share/man/ja/man1/vornak.1.gz" | grep -q '^\.SH 名前$' ||
+  { echo "the Japanese manual page is not the one installed"; exit 1; }
 
 mkdir "$scratch/run"
 cd "$scratch/run"

@@ -1,14 +1,15 @@
 #!/bin/sh
-# Builds a release zip from a cross build and checks what it holds: every named file, and the
-# README with CR LF line ends.
-# usage: zip_test.sh BUILD_DIR CMAKE ZIP TOP README [FILE...]
-#   ZIP: the zip's file name; TOP: the folder inside it that holds the files, or . for none.
+# Builds a release zip from a cross build and checks what it holds: exactly the named files,
+# and each README with CR LF line ends in the encoding its readers' editors take.
+# usage: zip_test.sh BUILD_DIR CMAKE ZIP TOP ENCODING FILE...
+#   ZIP: the zip's file name; TOP: the folder inside it that holds the files, or . for none;
+#   ENCODING: UTF-8-BOM or CP932, for the files whose names begin with README.
 set -eu
 build=$1
 cmake=$2
 zip=$3
 top=$4
-readme=$5
+encoding=$5
 shift 5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -16,12 +17,23 @@ trap 'rm -rf "$scratch"' EXIT
 (cd "$build" && cpack -G ZIP -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }
 mkdir "$scratch/root"
 (cd "$scratch/root" && "$cmake" -E tar xf "$scratch/package/$zip")
-for name in "$readme" "$@"; do
-  [ -f "$scratch/root/$top/$name" ] || { echo "missing from the zip: $name"; ls -R "$scratch/root"; exit 1; }
-done
-expected=$(printf '%s\n' "$readme" "$@" | sort)
+expected=$(printf '%s\n' "$@" | sort)
 found=$(cd "$scratch/root/$top" && find . -type f | sed 's|^\./||' | sort)
-[ "$expected" = "$found" ] || { echo "the zip holds other files:"; echo "$found"; exit 1; }
-lf=$(tr -cd '\n' <"$scratch/root/$top/$readme" | wc -l)
-crlf=$(grep -c "$(printf '\r')\$" "$scratch/root/$top/$readme" || true)
-[ "$lf" -gt 0 ] && [ "$lf" -eq "$crlf" ] || { echo "$readme: $lf lines, $crlf with CR LF"; exit 1; }
+[ "$expected" = "$found" ] || { echo "the zip holds:"; echo "$found"; echo "expected:"; echo "$expected"; exit 1; }
+
+for name in "$@"; do
+  case $name in README*) ;; *) continue ;; esac
+  file="$scratch/root/$top/$name"
+  lf=$(tr -cd '\n' <"$file" | wc -c)
+  crlf=$(grep -c "$(printf '\r')\$" "$file" || true)
+  [ "$lf" -gt 0 ] && [ "$lf" -eq "$crlf" ] || { echo "$name: $lf lines, $crlf with CR LF"; exit 1; }
+  case $encoding in
+    UTF-8-BOM)
+      [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] || { echo "$name: no byte order mark"; exit 1; }
+      text=$(iconv -f UTF-8 -t UTF-8 "$file") || { echo "$name: not UTF-8"; exit 1; } ;;
+    CP932)
+      text=$(iconv -f CP932 -t UTF-8 "$file") || { echo "$name: not Shift_JIS"; exit 1; } ;;
+  esac
+  # Every README quotes the success message; it must read back as the Japanese it is.
+  case $text in *設定ファイルは正常に作成されました*) ;; *) echo "$name: the messages do not read back"; exit 1 ;; esac
+done
