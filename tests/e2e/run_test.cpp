@@ -531,7 +531,7 @@ std::string numbered_list(const std::string& prefix, unsigned count) {
 std::vector<Row> numbered_rows(const std::string& prefix, unsigned first, unsigned count) {
   std::vector<Row> rows;
   for (unsigned n = 0; n < count; ++n) {
-    char record[9];
+    char record[32];
     std::snprintf(record, sizeof record, "%02X%02X%02X%02X", first, prefix == "10.0" ? 0U : 16U, n / 256, n % 256);
     rows.push_back({prefix + "." + std::to_string(n / 256) + "." + std::to_string(n % 256), record});
   }
@@ -601,7 +601,7 @@ TEST_F(Run, RunWaitsForTheOneThatHoldsItsFiles) {
 TEST_F(Run, FileRenamedIntoPlaceAfterTheOpenIsNotEmptied) {
   if (launched())
     GTEST_SKIP() << "the lock is taken by this test's own process";
-  // The lock holds the run between its opens and the emptying; a file put in an output's
+  // The lock holds the run between its opens and its first write; a file put in an output's
   // place then is not the one the run opened, and must come to no harm.
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
