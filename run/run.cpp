@@ -150,7 +150,7 @@ int run(const char* list_name) {
   // The buffers are left as they are: only the bytes read or put into them are ever looked at.
   Files files;
   Failure failure = open_all(files, list_name);
-  const bool opened = !failure.message;
+  const bool opened = failure.message == nullptr;
   if (opened)
     failure.message = write_all(files);
   const Message* close_failure = close_all(files, opened);

@@ -545,8 +545,8 @@ TEST_F(Run, TwoRunsInOneFolderNeverMixTheirFiles) {
   write("b.txt", numbered_list("172.16", 9000));
   const Files a = files_for(numbered_rows("10.0", 10, 10000));
   const Files b = files_for(numbered_rows("172.16", 172, 9000));
-  const int tries = on_windows() ? 8 : 20;
-  for (int attempt = 0; attempt < tries; ++attempt) {
+  // Without the locks, most of 20 tries mixed the two lists here, on Linux and under Wine.
+  for (int attempt = 0; attempt < 20; ++attempt) {
     SCOPED_TRACE(attempt);
     const Started first = start({.args = {"a.txt"}, .stdout_path = (dir / "a.out").string()});
     const Started second = start({.args = {"b.txt"}, .stdout_path = (dir / "b.out").string()});
