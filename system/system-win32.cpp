@@ -135,8 +135,12 @@ const char* start_up(int /*argc*/, char** /*argv*/) {
   // The narrow arguments hold only what the ANSI code page can: the wide ones hold every name.
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr || count < 2)
+  if (arguments == nullptr)
     return nullptr;
+  if (count < 2) {
+    LocalFree(arguments);
+    return nullptr;
+  }
   const bool fits = lstrlenW(arguments[1]) < max_path;
   if (fits)
     lstrcpyW(wide_name, arguments[1]);
