@@ -39,6 +39,7 @@ struct Failure {
 
 /// Opens the four outputs in their fixed order; refuses two that are one file, or standard output redirected into one.
 Failure open_outputs(Files& all) {
+  const File out = standard_output();
   for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
     if (!open_output(output_names[slot], all.outputs[slot].file))
       return {&output_open[slot]};
@@ -47,7 +48,7 @@ Failure open_outputs(Files& all) {
         return {&output_open[slot]};
     }
     // The banner would already be in the file, and the message would follow it there.
-    if (same_regular_file(all.outputs[slot].file, standard_output()))
+    if (same_regular_file(all.outputs[slot].file, out))
       return {&output_open[slot], true};
   }
   return {};

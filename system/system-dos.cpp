@@ -98,12 +98,28 @@ bool write_handle(std::uint16_t to, const char* bytes, std::size_t size) {
   return true;
 }
 
-/// Moves the position of `file` to its start.
-bool seek_start(std::uint16_t file) {
+/// Moves the position of `file` to `offset`, counted from its start.
+bool seek_to(std::uint16_t file, std::uint64_t offset) {
   Registers r;
   r.ax = 0x4200;
   r.bx = file;
+  r.cx = static_cast<std::uint16_t>(offset >> 16);
+  r.dx = static_cast<std::uint16_t>(offset);
   return dos(r);
+}
+
+/// Opens or creates the file `name` with DOS function `function` (3Ch or 3Dh and its access
+/// mode in AL); false with the DOS error code in `error`.
+bool open_handle(std::uint16_t function, const char* name, vornak::File& file, std::uint16_t& error) {
+  Registers r;
+  r.ax = function;
+  r.dx = offset(name);
+  if (!dos(r)) {
+    error = r.ax;
+    return false;
+  }
+  file.handle = r.ax;
+  return true;
 }
 
 /// The fully qualified name of `name` as DOS spells it (function 60h), into `name_out`.
@@ -265,13 +281,8 @@ bool open_list(const char* name, File& list) {
   // A directory cannot be read as a list.
   if (dos(r) && (r.cx & 0x10) != 0)
     return false;
-  r = {};
-  r.ax = 0x3D00;
-  r.dx = offset(name);
-  if (!dos(r))
-    return false;
-  list.handle = r.ax;
-  return true;
+  std::uint16_t error = 0;
+  return open_handle(0x3D00, name, list, error);
 }
 
 long read_list(File list, char* bytes, std::size_t size) {
@@ -294,23 +305,11 @@ bool is_list(File /*list*/, const char* list_name, const char* name) {
 }
 
 bool open_output(const char* name, File& output) {
-  Registers r;
-  r.ax = 0x3D01;
-  r.dx = offset(name);
-  if (dos(r)) {
-    output.handle = r.ax;
+  std::uint16_t error = 0;
+  if (open_handle(0x3D01, name, output, error))
     return true;
-  }
-  // Created only when missing: function 3Ch would empty a file that exists.
-  if (r.ax != 2)
-    return false;
-  r = {};
-  r.ax = 0x3C00;
-  r.dx = offset(name);
-  if (!dos(r))
-    return false;
-  output.handle = r.ax;
-  return true;
+  // Created only when missing (error 2): function 3Ch would empty a file that exists.
+  return error == 2 && open_handle(0x3C00, name, output, error);
 }
 
 bool same_regular_file(File /*a*/, File /*b*/) {
@@ -330,16 +329,9 @@ bool lock_output(File /*output*/) {
 bool cut_output(File output, std::uint64_t length) {
   // A write of no bytes ends the file at the position.
   Registers r;
-  r.ax = 0x4200;
-  r.bx = handle(output);
-  r.cx = static_cast<std::uint16_t>(length >> 16);
-  r.dx = static_cast<std::uint16_t>(length);
-  if (!dos(r))
-    return false;
-  r = {};
   r.ax = 0x4000;
   r.bx = handle(output);
-  return dos(r);
+  return seek_to(handle(output), length) && dos(r);
 }
 
 bool write_output(File output, const char* bytes, std::size_t size) {
@@ -347,7 +339,7 @@ bool write_output(File output, const char* bytes, std::size_t size) {
 }
 
 bool rewind_output(File output) {
-  return seek_start(handle(output));
+  return seek_to(handle(output), 0);
 }
 
 bool close_file(File file) {

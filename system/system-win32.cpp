@@ -29,9 +29,18 @@ File file_of(HANDLE handle) {
   return File{reinterpret_cast<std::intptr_t>(handle)};
 }
 
-/// `name` as UTF-16 in `wide_name`; false when it does not fit or is no UTF-8.
-bool widen(const char* name) {
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_path) > 0;
+/// Opens the UTF-8 `name` by its wide name; INVALID_HANDLE_VALUE also when it does not fit or is no UTF-8.
+HANDLE open_named(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_path) <= 0)
+    return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide_name, access, share, nullptr, disposition, flags, nullptr);
+}
+
+/// Moves the position of `handle` to `offset`, counted from the start of the file.
+bool seek_to(HANDLE handle, std::uint64_t offset) {
+  LARGE_INTEGER position = {};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) != 0;
 }
 
 /// The first argument with a wildcard in its last part replaced by the first name that
@@ -179,11 +188,9 @@ void write_standard_error(std::string_view bytes) {
 }
 
 bool open_list(const char* name, File& list) {
-  if (!widen(name))
-    return false;
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  const HANDLE opened = CreateFileW(wide_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE opened = open_named(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (opened == INVALID_HANDLE_VALUE)
     return false;
   list = file_of(opened);
@@ -200,11 +207,9 @@ long read_list(File list, char* bytes, std::size_t size) {
 }
 
 bool is_list(File list, const char* /*list_name*/, const char* name) {
-  if (!widen(name))
-    return false;
   // Opened for its identity only: volume serial number and file index, as the system keeps them.
-  const HANDLE named = CreateFileW(wide_name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE named = open_named(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (named == INVALID_HANDLE_VALUE)
     return false;
   const bool same = same_file(handle_of(list), named);
@@ -213,12 +218,10 @@ bool is_list(File list, const char* /*list_name*/, const char* name) {
 }
 
 bool open_output(const char* name, File& output) {
-  if (!widen(name))
-    return false;
   // Shared for reading and writing, so that a second run can open it and wait for the lock.
   // Its attributes may be read, for its identity; its bytes are never read.
-  const HANDLE opened = CreateFileW(wide_name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE opened = open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (opened == INVALID_HANDLE_VALUE)
     return false;
   output = file_of(opened);
@@ -244,9 +247,7 @@ bool lock_output(File output) {
 bool cut_output(File output, std::uint64_t length) {
   if (!is_disk_file(handle_of(output)))
     return true;
-  LARGE_INTEGER end = {};
-  end.QuadPart = static_cast<LONGLONG>(length);
-  return SetFilePointerEx(handle_of(output), end, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(handle_of(output)) != 0;
+  return seek_to(handle_of(output), length) && SetEndOfFile(handle_of(output)) != 0;
 }
 
 bool write_output(File output, const char* bytes, std::size_t size) {
@@ -254,8 +255,7 @@ bool write_output(File output, const char* bytes, std::size_t size) {
 }
 
 bool rewind_output(File output) {
-  LARGE_INTEGER start = {};
-  return is_disk_file(handle_of(output)) && SetFilePointerEx(handle_of(output), start, nullptr, FILE_BEGIN) != 0;
+  return is_disk_file(handle_of(output)) && seek_to(handle_of(output), 0);
 }
 
 bool close_file(File file) {
