@@ -15,46 +15,51 @@ unsigned digit_value(char c) {
   return static_cast<unsigned char>(c) - unsigned{'0'};
 }
 
-const char* skip_space(const char* at, const char* end) {
-  while (at != end && is_space(*at))
+const char* skip_space(const char* at) {
+  while (is_space(*at))
     ++at;
+  return at;
+}
+
+/// Reads the digits at `at`, at least one, into `value`; returns the first byte behind them.
+const char* read_digits(const char* at, unsigned& value) {
+  // Unsigned arithmetic wraps modulo 2^32, a multiple of 65536, so a digit string of any
+  // length reduces correctly as it is read.
+  value = 0;
+  unsigned digit = digit_value(*at);
+  do {
+    value = value * 10U + digit;
+    digit = digit_value(*++at);
+  } while (digit <= 9);
   return at;
 }
 
 }  // namespace
 
-std::size_t parse_quad(std::string_view text, Quad& quad) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
+std::size_t parse_quad(const char* text, Quad& quad) {
+  // The closing NUL is neither digit, sign, blank nor point, so no test looks for the end.
   // Each test is ordered so that the common text, digits and points alone, takes the fewest.
+  const char* at = text;
   for (std::size_t place = 0;;) {
-    if (at == end)
-      return static_cast<std::size_t>(at - text.data());
-    bool negative = false;
+    unsigned value = 0;
+    unsigned sign = 1;
     if (digit_value(*at) > 9) {
       // Blanks, then a sign, may stand before the digits.
-      at = skip_space(at, end);
-      if (at != end && (*at == '+' || *at == '-'))
-        negative = *at++ == '-';
-      if (at == end || digit_value(*at) > 9)
-        return static_cast<std::size_t>(at - text.data());
+      at = skip_space(at);
+      if (*at == '-' || *at == '+')
+        sign = *at++ == '-' ? 0U - 1U : 1U;
+      if (digit_value(*at) > 9)
+        return static_cast<std::size_t>(at - text);
     }
-    // Unsigned arithmetic wraps modulo 2^32, a multiple of 65536, so a digit string of any
-    // length reduces correctly as it is read.
-    unsigned value = 0;
-    do {
-      value = value * 10U + digit_value(*at);
-      ++at;
-    } while (at != end && digit_value(*at) <= 9);
-    if (negative)
-      value = 0U - value;
+    at = read_digits(at, value);
+    value *= sign;
     quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     if (++place == quad.size())
-      return static_cast<std::size_t>(at - text.data());
-    if (at != end && *at != '.')
-      at = skip_space(at, end);
-    if (at == end || *at != '.')
-      return static_cast<std::size_t>(at - text.data());
+      return static_cast<std::size_t>(at - text);
+    if (*at != '.')
+      at = skip_space(at);
+    if (*at != '.')
+      return static_cast<std::size_t>(at - text);
     ++at;
   }
 }

@@ -18,13 +18,15 @@ struct Reader {
   bool failed = false;    ///< the file could not be read
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   std::size_t next = 0;   ///< first byte not yet taken
-  std::size_t filled = 0;  ///< bytes in the buffer, CRs already dropped
+  std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on
   /// Not zeroed: only the bytes read are looked at. The 16 bytes behind what a read may fill
   /// let every entry's text be copied 16 bytes at a time.
   std::array<char, buffer_size + entry_chunk> buffer;
+  /// The entry last handed out, closed by a NUL, with 16 readable bytes from its start.
+  std::array<char, 2 * entry_chunk> entry;
 };
 
-/// Reads the next chunk of at most 16 characters up to and including a line end and sets `text` to it without the line end, up to its first NUL; `text` stays valid until the next call, with 16 readable bytes from its start. False at the end of the list or when it cannot be read (then `failed`).
+/// Reads the next chunk of at most 16 characters up to and including a line end and sets `text` to it without the line end, up to its first NUL; `text` stays valid until the next call, is followed by a NUL and has 16 readable bytes from its start. False at the end of the list or when it cannot be read (then `failed`).
 bool next_entry(Reader& reader, std::string_view& text);
 
 }  // namespace vornak

@@ -74,6 +74,10 @@ Failure open_all(Files& all, const char* list_name) {
 
 /// The first output, in the fixed order, that a write has failed on.
 const Message* write_failure(const Files& all) {
+  // Asked after every entry: one test of all four flags keeps that cheap when none is set.
+  const auto& out = all.outputs;
+  if (!out[0].failed && !out[1].failed && !out[2].failed && !out[3].failed)
+    return nullptr;
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     if (all.outputs[slot].failed)
       return &output_write[slot];
@@ -97,7 +101,7 @@ const Message* write_all(Files& all) {
     if (number == max_entries)
       return &too_many;
     // Parsed first: the bytes that the parser read need no escape in the REGEDIT4 value.
-    const std::size_t parsed = parse_quad(text, quad);
+    const std::size_t parsed = parse_quad(text.data(), quad);
     win32_entry(out[win32], key.text(), text, parsed);
     win16_entry(out[win16], key.text(), text);
     mac_entry(out[mac], quad);

@@ -42,15 +42,15 @@ TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Quad quad = c.before;
-    EXPECT_EQ(parse_quad(c.text, quad), c.read);
+    EXPECT_EQ(parse_quad(c.text.c_str(), quad), c.read);
     EXPECT_EQ(quad, c.after);
   }
 }
 
 TEST(Parser, ReadsNoFurtherThanItsText) {
-  const std::string line = "1.2.3.4";
+  const std::string line("1.2.3\0.4", 8);
   Quad quad = {9, 9, 9, 9};
-  EXPECT_EQ(parse_quad(std::string_view(line).substr(0, 5), quad), 5U);
+  EXPECT_EQ(parse_quad(line.c_str(), quad), 5U);
   EXPECT_EQ(quad, (Quad{1, 2, 3, 9}));
 }
 

@@ -35,12 +35,12 @@ void put_long(Stream& out, std::string_view bytes) {
 }
 
 void count_up(Decimal& number) {
-  std::size_t at = Decimal::most;
-  while (at > 0 && number.digits[at - 1] == '9')
-    number.digits[--at] = '0';
-  if (at > 0)
-    ++number.digits[at - 1];
-  number.first = std::min(number.first, at > 0 ? at - 1 : 0);
+  // Twenty digits outnumber any count a run can reach, so a leading zero always stops the carry.
+  std::size_t at = Decimal::most - 1;
+  while (number.digits[at] == '9')
+    number.digits[at--] = '0';
+  ++number.digits[at];
+  number.first = std::min(number.first, at);
 }
 
 }  // namespace vornak

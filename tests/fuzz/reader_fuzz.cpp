@@ -9,6 +9,18 @@
 #include "input/parser.h"
 #include "model.h"
 
+namespace {
+
+/// `text` and a closing NUL in a heap block of exactly that size, so that a read past the NUL is caught.
+std::unique_ptr<char[]> exact_copy(const std::string& text) {
+  auto bytes = std::make_unique<char[]>(text.size() + 1);
+  std::copy(text.begin(), text.end(), bytes.get());
+  bytes[text.size()] = '\0';
+  return bytes;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string list(reinterpret_cast<const char*>(data), size);
   bool failed = false;
@@ -20,14 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& text : entries) {
     if (text.size() > 16 || text.find('\n') != std::string::npos)
       std::abort();
-    // An exact-size heap copy, so that a read past the text is caught.
-    const auto bytes = std::make_unique<char[]>(text.size());
-    std::copy(text.begin(), text.end(), bytes.get());
-    vornak::parse_quad({bytes.get(), text.size()}, quad);
+    vornak::parse_quad(exact_copy(text).get(), quad);
   }
   // The whole input as one text too: longer than any entry, with every byte value.
-  const auto whole = std::make_unique<char[]>(size);
-  std::copy(list.begin(), list.end(), whole.get());
-  vornak::parse_quad({whole.get(), size}, quad);
+  vornak::parse_quad(exact_copy(list).get(), quad);
   return 0;
 }
