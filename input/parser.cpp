@@ -25,13 +25,25 @@ const char* skip_space(const char* at) {
 const char* read_digits(const char* at, unsigned& value) {
   // Unsigned arithmetic wraps modulo 2^32, a multiple of 65536, so a digit string of any
   // length reduces correctly as it is read.
-  value = 0;
-  unsigned digit = digit_value(*at);
-  do {
-    value = value * 10U + digit;
-    digit = digit_value(*++at);
-  } while (digit <= 9);
+  unsigned number = digit_value(*at);
+  for (unsigned digit = digit_value(*++at); digit <= 9; digit = digit_value(*++at))
+    number = number * 10U + digit;
+  value = number;
   return at;
+}
+
+/// Reads blanks, a sign and then the digits at `at` into `value`; returns the first byte behind them, or null with `at` moved past the blanks and the sign when no digit follows them.
+const char* read_signed(const char*& at, unsigned& value) {
+  at = skip_space(at);
+  const bool negative = *at == '-';
+  if (negative || *at == '+')
+    ++at;
+  if (digit_value(*at) > 9)
+    return nullptr;
+  const char* const end = read_digits(at, value);
+  if (negative)
+    value = 0U - value;
+  return end;
 }
 
 }  // namespace
@@ -42,17 +54,14 @@ std::size_t parse_quad(const char* text, Quad& quad) {
   const char* at = text;
   for (std::size_t place = 0;;) {
     unsigned value = 0;
-    unsigned sign = 1;
-    if (digit_value(*at) > 9) {
-      // Blanks, then a sign, may stand before the digits.
-      at = skip_space(at);
-      if (*at == '-' || *at == '+')
-        sign = *at++ == '-' ? 0U - 1U : 1U;
-      if (digit_value(*at) > 9)
+    if (digit_value(*at) <= 9) {
+      at = read_digits(at, value);
+    } else {
+      const char* const end = read_signed(at, value);
+      if (end == nullptr)
         return static_cast<std::size_t>(at - text);
+      at = end;
     }
-    at = read_digits(at, value);
-    value *= sign;
     quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     if (++place == quad.size())
       return static_cast<std::size_t>(at - text);

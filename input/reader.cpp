@@ -15,17 +15,23 @@ constexpr char ctrl_z = 0x1A;  // the MS-DOS end-of-file mark
 // behind that CR, which may be the LF of a CR LF.
 constexpr std::size_t look_ahead = entry_chunk + 1;
 
-/// Moves the unread bytes to the front and reads more behind them, up to a Ctrl-Z.
-void refill(Reader& reader) {
-  const std::size_t kept = reader.filled - reader.next;
-  std::memmove(reader.buffer.data(), reader.buffer.data() + reader.next, kept);
-  reader.next = 0;
-  reader.filled = kept;
-  if (reader.ended)
-    return;
-  char* const start = reader.buffer.data() + kept;
+/// Where the first CR or LF stands among the 16 bytes at `bytes`; 16 if none does.
+std::size_t first_line_byte(const char* bytes) {
+  // A fixed count and no early exit, so that compilers make a few vector instructions of it:
+  // a chunk is short, and a call to search for each byte costs more than looking at all 16.
+  unsigned char first = entry_chunk;
+  for (unsigned char at = 0; at < entry_chunk; ++at) {
+    const bool stop = bytes[at] == cr || bytes[at] == lf;
+    first = std::min(first, stop ? at : static_cast<unsigned char>(entry_chunk));
+  }
+  return first;
+}
+
+/// Reads what has arrived behind the bytes in the buffer, up to a Ctrl-Z.
+void read_more(Reader& reader) {
+  char* const start = reader.buffer.data() + reader.filled;
   // What has arrived, not a full buffer: from a pipe, a Ctrl-Z must end the list at once.
-  const long read = read_list(reader.file, start, buffer_size - kept);
+  const long read = read_list(reader.file, start, buffer_size - reader.filled);
   if (read <= 0) {
     reader.ended = true;
     reader.failed = read < 0;
@@ -37,7 +43,19 @@ void refill(Reader& reader) {
     got = static_cast<std::size_t>(static_cast<const char*>(mark) - start);
     reader.ended = true;
   }
-  reader.filled = kept + got;
+  reader.filled += got;
+}
+
+/// Moves the unread bytes to the front and reads more behind them.
+void refill(Reader& reader) {
+  const std::size_t kept = reader.filled - reader.next;
+  std::memmove(reader.buffer.data(), reader.buffer.data() + reader.next, kept);
+  reader.next = 0;
+  reader.filled = kept;
+  if (!reader.ended)
+    read_more(reader);
+  // The last chunk looks at 16 bytes, some of them behind the list's end: they are given a value.
+  std::memset(reader.buffer.data() + reader.filled, 0, entry_chunk);
   reader.has_nul = std::memchr(reader.buffer.data(), '\0', reader.filled) != nullptr;
 }
 
@@ -53,25 +71,22 @@ bool next_entry(Reader& reader, std::string_view& text) {
       return false;
     char* const start = reader.buffer.data() + reader.next;
     const std::size_t available = reader.filled - reader.next;
-    const std::size_t window = std::min(entry_chunk, available);
-    if (window == 0)
+    if (available == 0)
       return false;
-    const void* line_end = std::memchr(start, lf, window);
-    std::size_t length =
-        line_end ? static_cast<std::size_t>(static_cast<const char*>(line_end) - start) : window;
-    std::size_t taken = line_end ? length + 1 : length;
-    if (const void* found = std::memchr(start, cr, length)) {
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - start);
-      if (at + 1 == available || start[at + 1] != lf) {
-        // Any other CR is dropped by moving the bytes before it one place on, over it; the
-        // chunk is then looked at again.
-        std::memmove(start + 1, start, at);
+    const std::size_t window = std::min(entry_chunk, available);
+    const std::size_t length = std::min(first_line_byte(start), window);
+    std::size_t taken = length;
+    if (length < window && start[length] == cr) {
+      if (length + 1 == available || start[length + 1] != lf) {
+        // A CR that ends no line is dropped by moving the bytes before it one place on, over
+        // it; the chunk is then looked at again.
+        std::memmove(start + 1, start, length);
         ++reader.next;
         continue;
       }
-      // A CR LF line end: the first LF is the one behind this CR.
-      length = at;
-      taken = at + 2;
+      taken += 2;  // a CR LF line end
+    } else if (length < window) {
+      taken += 1;  // an LF
     }
     reader.next += taken;
     // A copy of its own, so that the parser finds the text's end at a NUL instead of counting.

@@ -40,7 +40,8 @@ void count_up(Decimal& number) {
   while (number.digits[at] == '9')
     number.digits[at--] = '0';
   ++number.digits[at];
-  number.first = std::min(number.first, at);
+  if (at < number.first)
+    number.first = at;
 }
 
 }  // namespace vornak

@@ -55,7 +55,8 @@ inline void put_byte(Stream& out, unsigned char byte) {
 
 /// Makes room for `most` bytes and the slack of a short copy, writing out the buffer when short of it; where they go.
 inline char* reserve(Stream& out, std::size_t most) {
-  if (out.buffer.size() - out.used < most + short_text)
+  // Written as a bound on `used`, so that the compiler folds the sizes into one constant.
+  if (out.used > out.buffer.size() - (most + short_text))
     flush(out);
   return out.buffer.data() + out.used;
 }
