@@ -1,4 +1,7 @@
-# Cross build of vornak.exe with Debian's g++-mingw-w64-x86-64.
+# Cross build of vornak.exe with Debian's g++-mingw-w64-x86-64. Its presets build it as
+# RelWithDebInfo, -O2 as on Linux: at -O3 GCC unrolls the reader's 16-byte search for a line
+# end into scalar code instead of vector code, which makes vornak.exe larger and slower. The
+# release zip holds it stripped.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
