@@ -65,14 +65,14 @@ bool next_entry(Reader& reader, std::string_view& text) {
   // The buffer keeps the CRs as read: each chunk drops its own, so that the usual CR LF costs
   // no more than a test of the byte behind the CR.
   for (;;) {
-    while (reader.filled - reader.next < look_ahead && !reader.ended)
-      refill(reader);
-    if (reader.failed)
-      return false;
+    if (reader.filled - reader.next < look_ahead) {
+      while (reader.filled - reader.next < look_ahead && !reader.ended)
+        refill(reader);
+      if (reader.failed || reader.filled == reader.next)
+        return false;
+    }
     char* const start = reader.buffer.data() + reader.next;
     const std::size_t available = reader.filled - reader.next;
-    if (available == 0)
-      return false;
     const std::size_t window = std::min(entry_chunk, available);
     const std::size_t length = std::min(first_line_byte(start), window);
     std::size_t taken = length;
