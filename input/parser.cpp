@@ -32,18 +32,18 @@ const char* read_digits(const char* at, unsigned& value) {
   return at;
 }
 
-/// Reads blanks, a sign and then the digits at `at` into `value`; returns the first byte behind them, or null with `at` moved past the blanks and the sign when no digit follows them.
-const char* read_signed(const char*& at, unsigned& value) {
+/// Reads blanks, a sign and then the digits at `at` into `value`, moving `at` past what it read; false when no digit follows the blanks and the sign.
+bool read_signed(const char*& at, unsigned& value) {
   at = skip_space(at);
   const bool negative = *at == '-';
   if (negative || *at == '+')
     ++at;
   if (digit_value(*at) > 9)
-    return nullptr;
-  const char* const end = read_digits(at, value);
+    return false;
+  at = read_digits(at, value);
   if (negative)
     value = 0U - value;
-  return end;
+  return true;
 }
 
 }  // namespace
@@ -54,14 +54,10 @@ std::size_t parse_quad(const char* text, Quad& quad) {
   const char* at = text;
   for (std::size_t place = 0;;) {
     unsigned value = 0;
-    if (digit_value(*at) <= 9) {
+    if (digit_value(*at) <= 9)
       at = read_digits(at, value);
-    } else {
-      const char* const end = read_signed(at, value);
-      if (end == nullptr)
-        return static_cast<std::size_t>(at - text);
-      at = end;
-    }
+    else if (!read_signed(at, value))
+      return static_cast<std::size_t>(at - text);
     quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     if (++place == quad.size())
       return static_cast<std::size_t>(at - text);

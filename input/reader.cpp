@@ -46,17 +46,18 @@ void read_more(Reader& reader) {
   reader.filled += got;
 }
 
-/// Moves the unread bytes to the front and reads more behind them.
-void refill(Reader& reader) {
+/// Moves the unread bytes to the front and reads behind them until a chunk can be decided or the list has ended; false when no byte is left or the list cannot be read.
+bool refill(Reader& reader) {
   const std::size_t kept = reader.filled - reader.next;
   std::memmove(reader.buffer.data(), reader.buffer.data() + reader.next, kept);
   reader.next = 0;
   reader.filled = kept;
-  if (!reader.ended)
+  while (reader.filled < look_ahead && !reader.ended)
     read_more(reader);
   // The last chunk looks at 16 bytes, some of them behind the list's end: they are given a value.
   std::memset(reader.buffer.data() + reader.filled, 0, entry_chunk);
   reader.has_nul = std::memchr(reader.buffer.data(), '\0', reader.filled) != nullptr;
+  return !reader.failed && reader.filled > 0;
 }
 
 }  // namespace
@@ -65,28 +66,25 @@ bool next_entry(Reader& reader, std::string_view& text) {
   // The buffer keeps the CRs as read: each chunk drops its own, so that the usual CR LF costs
   // no more than a test of the byte behind the CR.
   for (;;) {
-    if (reader.filled - reader.next < look_ahead) {
-      while (reader.filled - reader.next < look_ahead && !reader.ended)
-        refill(reader);
-      if (reader.failed || reader.filled == reader.next)
-        return false;
-    }
+    if (reader.filled - reader.next < look_ahead && !refill(reader))
+      return false;
     char* const start = reader.buffer.data() + reader.next;
     const std::size_t available = reader.filled - reader.next;
     const std::size_t window = std::min(entry_chunk, available);
     const std::size_t length = std::min(first_line_byte(start), window);
     std::size_t taken = length;
-    if (length < window && start[length] == cr) {
-      if (length + 1 == available || start[length + 1] != lf) {
-        // A CR that ends no line is dropped by moving the bytes before it one place on, over
-        // it; the chunk is then looked at again.
-        std::memmove(start + 1, start, length);
-        ++reader.next;
-        continue;
+    if (length < window) {
+      if (start[length] == cr) {
+        if (length + 1 == available || start[length + 1] != lf) {
+          // A CR that ends no line is dropped by moving the bytes before it one place on,
+          // over it; the chunk is then looked at again.
+          std::memmove(start + 1, start, length);
+          ++reader.next;
+          continue;
+        }
+        ++taken;  // the CR of a CR LF
       }
-      taken += 2;  // a CR LF line end
-    } else if (length < window) {
-      taken += 1;  // an LF
+      ++taken;  // the LF
     }
     reader.next += taken;
     // A copy of its own, so that the parser finds the text's end at a NUL instead of counting.

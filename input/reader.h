@@ -19,8 +19,8 @@ struct Reader {
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   std::size_t next = 0;   ///< first byte not yet taken
   std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on
-  /// Not zeroed: only the bytes read are looked at. The 16 bytes behind what a read may fill
-  /// let every entry's text be copied 16 bytes at a time.
+  /// Not zeroed: only the bytes read are looked at, and the 16 behind them, which each refill
+  /// zeroes, so that every chunk is searched and copied 16 bytes at a time.
   std::array<char, buffer_size + entry_chunk> buffer;
   /// The entry last handed out, closed by a NUL, with 16 readable bytes from its start.
   std::array<char, 2 * entry_chunk> entry;
