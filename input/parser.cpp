@@ -54,10 +54,11 @@ std::size_t parse_quad(const char* text, Quad& quad) {
   const char* at = text;
   for (std::size_t place = 0;;) {
     unsigned value = 0;
-    if (digit_value(*at) <= 9)
+    if (digit_value(*at) <= 9) {
       at = read_digits(at, value);
-    else if (!read_signed(at, value))
+    } else if (!read_signed(at, value)) {
       return static_cast<std::size_t>(at - text);
+    }
     quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     if (++place == quad.size())
       return static_cast<std::size_t>(at - text);
