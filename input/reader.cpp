@@ -31,7 +31,7 @@ std::size_t first_line_byte(const char* bytes) {
 void read_more(Reader& reader) {
   char* const start = reader.buffer.data() + reader.filled;
   // What has arrived, not a full buffer: from a pipe, a Ctrl-Z must end the list at once.
-  const long read = read_list(reader.file, start, buffer_size - reader.filled);
+  const long read = read_list(reader.file, start, list_buffer_size - reader.filled);
   if (read <= 0) {
     reader.ended = true;
     reader.failed = read < 0;

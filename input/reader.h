@@ -11,6 +11,9 @@ namespace vornak {
 /// The most characters one entry takes from the list.
 constexpr std::size_t entry_chunk = 16;
 
+// A chunk is decided with its 16 bytes and the one behind them in the buffer.
+static_assert(list_buffer_size > entry_chunk + 1);
+
 /// The address list being read, with a buffer of its own over the open file.
 struct Reader {
   File file;
@@ -21,7 +24,7 @@ struct Reader {
   std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on
   /// Not zeroed: only the bytes read are looked at, and the 16 behind them, which each refill
   /// zeroes, so that every chunk is searched and copied 16 bytes at a time.
-  std::array<char, buffer_size + entry_chunk> buffer;
+  std::array<char, list_buffer_size + entry_chunk> buffer;
   /// The entry last handed out, closed by a NUL, with 16 readable bytes from its start.
   std::array<char, 2 * entry_chunk> entry;
 };

@@ -305,6 +305,13 @@ bool is_list(File /*list*/, const char* list_name, const char* name) {
 }
 
 bool open_output(const char* name, File& output) {
+  // DOS refuses to open a read-only file for writing, but DOSBox's FAT driver opens it: the
+  // attribute is asked first, so a read-only output fails on every DOS alike.
+  Registers r;
+  r.ax = 0x4300;
+  r.dx = offset(name);
+  if (dos(r) && (r.cx & 0x11) != 0)
+    return false;
   std::uint16_t error = 0;
   if (open_handle(0x3D01, name, output, error))
     return true;

@@ -16,9 +16,12 @@ struct File {
   std::intptr_t handle = -1;
 };
 
-/// Bytes in the list's buffer and in each output's, set per platform by the build: MS-DOS has
+/// Bytes in each output's buffer, set per platform by the build: MS-DOS has
 /// 64 KiB for code, data and stack together.
 constexpr std::size_t buffer_size = VORNAK_BUFFER_SIZE;
+
+/// Bytes in the list's buffer: the same but in the fuzz build, whose small one is refilled often.
+constexpr std::size_t list_buffer_size = VORNAK_LIST_BUFFER_SIZE;
 
 /// Readies the process: a closed standard descriptor is held so no file takes its place, and broken pipes and file-size limits come back as failed writes; returns the first argument as the platform's start-up code splits and expands the command line, or nullptr when there is none.
 const char* start_up(int argc, char** argv);

@@ -13,6 +13,9 @@ namespace vornak {
 /// The most bytes that copy_short() takes: one entry's text, or a key number.
 constexpr std::size_t short_text = 16;
 
+// The most that one entry reserves (a REGEDIT4 key and value) must fit with room to spare.
+static_assert(buffer_size >= 256);
+
 /// An open setup file with a buffer of its own, so that a run costs little more than the bytes it writes.
 struct Stream {
   File file;

@@ -37,6 +37,12 @@ class Dos : public ToolTest {
     return image;
   }
 
+  /// Expects the file system check to find nothing wrong on the image.
+  void expect_disk_sound(const std::string& image) {
+    const std::string check = std::string(VORNAK_FSCK_FAT) + " -n " + image + " >" + (dir / "fsck.log").string() + " 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << read("fsck.log");
+  }
+
   /// A file of the floppy image, or "(missing)".
   std::string read_floppy(const std::string& image, const std::string& name) {
     const std::string out = (dir / "floppy.out").string();
@@ -84,15 +90,28 @@ TEST_F(Dos, ListNamedAsAnOutputAnyWayIsRefused) {
 }
 
 TEST_F(Dos, ReadOnlyOutputStopsTheRunBeforeAnythingIsEmptied) {
-  // DOSBox takes a read-only file from its host; as root every file could be written.
+  // The DOS read-only attribute on a FAT disk binds every user, root included.
+  const std::string image = floppy(1440, {{"LIST.TXT", "1.2.3.4\r\n"}, {"IPMSG16.REG", "old ipmsg16.reg"}});
+  const std::string attrib = std::string(VORNAK_MATTRIB) + " -i " + image + " +r ::IPMSG16.REG";
+  ASSERT_EQ(std::system(attrib.c_str()), 0);
+  const Outcome outcome = run({.args = {"LIST.TXT"}, .env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"}});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("Win16用出力ファイルをオープンできません"));
+  EXPECT_EQ(read_floppy(image, "IPMSG32.REG"), "");
+  EXPECT_EQ(read_floppy(image, "IPMSG16.REG"), "old ipmsg16.reg");
+  EXPECT_EQ(read_floppy(image, "IP_BCAST"), "(missing)");
+  EXPECT_EQ(read_floppy(image, "IP.LST"), "(missing)");
+  expect_disk_sound(image);
+
+  // On a folder of the host, DOSBox takes the attribute from the mode bits, which bind root not at all.
+  if (geteuid() == 0)
+    return;
   write("list.txt", "1.2.3.4\r\n");
   write("ipmsg16.reg", "old ipmsg16.reg");
   ASSERT_EQ(chmod((dir / "ipmsg16.reg").c_str(), 0444), 0);
-  const Outcome outcome = run({.args = {"list.txt"}, .as_nobody = true});
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, said("Win16用出力ファイルをオープンできません"));
-  EXPECT_TRUE(exists("ipmsg32.reg"));
-  EXPECT_EQ(read("ipmsg32.reg"), "");
+  const Outcome host = run({.args = {"list.txt"}});
+  EXPECT_EQ(host.status, 1);
+  EXPECT_EQ(host.out, said("Win16用出力ファイルをオープンできません"));
   EXPECT_EQ(read("ipmsg16.reg"), "old ipmsg16.reg");
   EXPECT_FALSE(exists("ip_bcast"));
   EXPECT_FALSE(exists("ip.lst"));

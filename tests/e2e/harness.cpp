@@ -71,6 +71,10 @@ std::string ToolTest::tool_command(const std::vector<std::string>& args) {
   return command;
 }
 
+std::string ToolTest::binary_path() {
+  return binary();
+}
+
 bool ToolTest::launched() {
   return !launcher().empty();
 }
@@ -116,10 +120,6 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
     const std::string name = setting.substr(0, setting.find('=') + 1);
     std::erase_if(env_strings, [&](const std::string& entry) { return entry.starts_with(name); });
     env_strings.push_back(setting);
-  }
-  if (launch.as_nobody) {
-    std::filesystem::permissions(dir, std::filesystem::perms::all);
-    argv_strings.insert(argv_strings.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
   }
   std::vector<char*> argv, envp;
   for (auto& s : argv_strings)

@@ -18,7 +18,6 @@ struct Launch {
   bool unread_stdout = false;     ///< standard output a pipe whose reading end is closed
   std::string stdin_path = "/dev/null";  ///< where standard input comes from
   std::string subfolder = {};     ///< run in this folder below the case's folder
-  bool as_nobody = false;         ///< run as the user nobody (the case's folder is made open to all)
 };
 
 /// A run that has been started and not yet waited for.
@@ -82,6 +81,9 @@ class ToolTest : public testing::Test {
 
   /// True when the tool runs under a launcher, Wine or DOSBox.
   static bool launched();
+
+  /// The path of the tool's own binary.
+  static std::string binary_path();
 
   std::filesystem::path dir;
 };
