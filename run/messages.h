@@ -25,6 +25,12 @@ extern const Message too_many;
 extern const Message success;
 extern const Message stdout_write;
 
+/// The result line of a run that the user stopped.
+extern const Message interruption;
+
+/// The note on standard error when the file system has no locks to give.
+extern const Message no_locks;
+
 /// "<slot>用出力ファイルをオープンできません", for each output in the fixed order Win32, Win16, Mac, Java,X.
 extern const std::array<Message, 4> output_open;
 

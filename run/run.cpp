@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <array>
 
 #include "input/parser.h"
@@ -28,7 +29,11 @@ constexpr unsigned long max_entries = 65534;
 /// Everything one run holds open.
 struct Files {
   Reader list;
-  std::array<Stream, 4> outputs;
+  std::array<File, 4> held;     ///< each output at its name, locked for the run
+  std::array<bool, 4> created{};  ///< the run made the output only to hold its lock
+  std::array<Replacement, 4> replacements;
+  std::array<Stream, 4> outputs;  ///< where each output's new bytes go
+  bool stopped = false;           ///< a write failed: nothing more goes to any file
 };
 
 /// How a run failed: the message, and whether standard error must show it too.
@@ -37,24 +42,63 @@ struct Failure {
   bool on_standard_error = false;
 };
 
-/// Opens the four outputs in their fixed order; refuses two that are one file, or standard output redirected into one.
-Failure open_outputs(Files& all) {
-  const File out = standard_output();
-  for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-    if (!open_output(output_names[slot], all.outputs[slot].file))
-      return {&output_open[slot]};
-    for (std::size_t earlier = 0; earlier < slot; ++earlier) {
-      if (same_regular_file(all.outputs[earlier].file, all.outputs[slot].file))
-        return {&output_open[slot]};
-    }
-    // The banner would already be in the file, and the message would follow it there.
-    if (same_regular_file(all.outputs[slot].file, out))
-      return {&output_open[slot], true};
+/// Opens output `slot`; refuses one that is an earlier output, or standard output redirected into it.
+Failure open_output_slot(Files& all, std::size_t slot) {
+  if (!open_output(output_names[slot], all.held[slot], all.created[slot]))
+    return {&output_open[slot]};
+  for (std::size_t other = 0; other < output_names.size(); ++other) {
+    if (other != slot && all.held[other].handle != -1 && same_regular_file(all.held[other], all.held[slot]))
+      return {&output_open[std::max(slot, other)]};
   }
+  // The banner would already be in the file, and the message would follow it there.
+  if (same_regular_file(all.held[slot], standard_output()))
+    return {&output_open[slot], true};
   return {};
 }
 
-/// Opens the list and the four outputs; on success the outputs are held for this run and ready to be written over.
+/// Locks the four outputs in the order of what they are, so that no two runs wait for each other in a circle; false when the user stopped the run meanwhile.
+bool lock_in_order(Files& all, bool& warned) {
+  std::array<std::size_t, 4> order = {0, 1, 2, 3};
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return compare_files(all.held[a], all.held[b]) < 0; });
+  for (const std::size_t slot : order) {
+    const Lock lock = lock_output(all.held[slot]);
+    if (lock == Lock::interrupted)
+      return false;
+    if (lock == Lock::unavailable && !warned) {
+      warned = true;
+      const bool utf8 = messages_in_utf8();
+      write_standard_error(utf8 ? no_locks.utf8 : no_locks.shift_jis);
+      write_standard_error("\r\n");
+    }
+  }
+  return true;
+}
+
+/// Locks the outputs; where a name no longer leads to its file once the lock is had (the run that held it replaced or removed it), opens the name again and locks anew.
+Failure lock_outputs(Files& all) {
+  bool warned = false;
+  for (;;) {
+    if (!lock_in_order(all, warned))
+      return {&interruption};
+    bool moved = false;
+    for (std::size_t slot = 0; slot < output_names.size(); ++slot)
+      moved = moved || !names_file(output_names[slot], all.held[slot]);
+    if (!moved)
+      return {};
+    for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
+      unlock_output(all.held[slot]);
+      if (names_file(output_names[slot], all.held[slot]))
+        continue;
+      close_file(all.held[slot]);
+      all.held[slot].handle = -1;
+      if (const Failure failure = open_output_slot(all, slot); failure.message)
+        return failure;
+    }
+  }
+}
+
+/// Opens the list and the four outputs and readies a new file for each; nothing is written before all of that has succeeded.
 Failure open_all(Files& all, const char* list_name) {
   if (!open_list(list_name, all.list.file))
     return {&input_open};
@@ -62,12 +106,17 @@ Failure open_all(Files& all, const char* list_name) {
     if (is_list(all.list.file, list_name, name))
       return {&same_file};
   }
-  if (const Failure failure = open_outputs(all); failure.message)
-    return failure;
-  // In the fixed order, so that two runs never wait for each other in a circle.
   for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-    if (!lock_output(all.outputs[slot].file))
+    if (const Failure failure = open_output_slot(all, slot); failure.message)
+      return failure;
+  }
+  if (const Failure failure = lock_outputs(all); failure.message)
+    return failure;
+  for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
+    if (!begin_replacement(slot, output_names[slot], all.held[slot], all.replacements[slot]))
       return {&output_open[slot]};
+    all.outputs[slot].file = all.replacements[slot].file;
+    all.outputs[slot].stopped = &all.stopped;
   }
   return {};
 }
@@ -98,6 +147,8 @@ const Message* write_all(Files& all) {
   unsigned long number = 0;
   Decimal key;  // `number` as the registry keys write it
   while (next_entry(all.list, text)) {
+    if (interrupted())
+      return &interruption;
     if (number == max_entries)
       return &too_many;
     // Parsed first: the bytes that the parser read need no escape in the REGEDIT4 value.
@@ -111,6 +162,8 @@ const Message* write_all(Files& all) {
     if (const Message* failure = write_failure(all))
       return failure;
   }
+  if (interrupted())
+    return &interruption;
   if (all.list.failed)
     return &input_read;
   mac_close(out[mac], static_cast<unsigned>(number + 1));
@@ -118,23 +171,49 @@ const Message* write_all(Files& all) {
   return write_failure(all);
 }
 
-/// Closes every file still open, each output cut to what this run wrote into it; the first output, in order, whose bytes did not all reach the disk.
-const Message* close_all(Files& all, bool written) {
-  if (all.list.file.handle != -1)
-    close_file(all.list.file);
-  for (auto& stream : all.outputs) {
-    if (stream.file.handle == -1)
-      continue;
+/// Puts every new file in the place of its output, in the fixed order, once all their bytes are out; the first output, in order, that could not be written or replaced.
+const Message* replace_all(Files& all) {
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    Stream& stream = all.outputs[slot];
     flush(stream);
-    // Written over in place and cut only now: emptying a file first costs the file system
-    // more than all of a run's own work. A run that failed keeps what it wrote so far; one
-    // that never got to write leaves every old file as it was.
-    if (written && !cut_output(stream.file, stream.length))
-      stream.failed = true;
-    if (!close_file(stream.file))
+    // Written over in place and cut only now, as a file that cannot be replaced must be.
+    if (all.replacements[slot].in_place && !cut_output(stream.file, stream.length))
       stream.failed = true;
   }
-  return write_failure(all);
+  if (const Message* failure = write_failure(all))
+    return failure;
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    Replacement& replacement = all.replacements[slot];
+    if (!replacement.in_place && !finish_replacement(slot, output_names[slot], all.held[slot], replacement))
+      return &output_write[slot];
+  }
+  return nullptr;
+}
+
+/// Removes every new file not yet in place, and every output that the run created only to hold it.
+void abandon_all(Files& all) {
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    Replacement& replacement = all.replacements[slot];
+    if (!replacement.in_place && replacement.file.handle != -1)
+      drop_replacement(slot, replacement);
+    if (all.created[slot] && all.held[slot].handle != -1)
+      remove_output(output_names[slot], all.held[slot]);
+  }
+}
+
+/// Closes every file still open; the first output, in order, written in place whose bytes did not all reach it.
+const Message* close_all(Files& all) {
+  if (all.list.file.handle != -1)
+    close_file(all.list.file);
+  const Message* failure = nullptr;
+  for (std::size_t slot = 0; slot < all.held.size(); ++slot) {
+    if (all.held[slot].handle == -1)
+      continue;
+    // An output written in place is its own new file: its bytes may be lost only now.
+    if (!close_file(all.held[slot]) && all.replacements[slot].in_place && failure == nullptr)
+      failure = &output_write[slot];
+  }
+  return failure;
 }
 
 }  // namespace
@@ -155,10 +234,16 @@ int run(const char* list_name) {
   // The buffers are left as they are: only the bytes read or put into them are ever looked at.
   Files files;
   Failure failure = open_all(files, list_name);
-  const bool opened = failure.message == nullptr;
-  if (opened)
+  if (!failure.message)
     failure.message = write_all(files);
-  const Message* close_failure = close_all(files, opened);
+  if (!failure.message)
+    failure.message = replace_all(files);
+  // A request to stop that came before the files were in place undoes the run.
+  if (failure.message && interrupted())
+    failure = {&interruption};
+  if (failure.message)
+    abandon_all(files);
+  const Message* close_failure = close_all(files);
   if (!failure.message)
     failure.message = close_failure;
 
@@ -168,7 +253,10 @@ int run(const char* list_name) {
     write_standard_error(console.utf8 ? result.utf8 : result.shift_jis);
     write_standard_error("\r\n");
   }
-  return finish(console) && !failure.message ? 0 : 1;
+  const bool said_all = finish(console);
+  if (failure.message == &interruption)
+    end_interrupted();
+  return said_all && !failure.message ? 0 : 1;
 }
 
 }  // namespace vornak

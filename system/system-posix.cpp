@@ -1,11 +1,15 @@
 // Linux and other POSIX systems: plain descriptors, nothing from the C library's stdio.
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "system/system.h"
@@ -35,6 +39,25 @@ bool is_regular(int of, struct stat& status) {
   return ::fstat(of, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+volatile std::sig_atomic_t stop_signal = 0;
+
+void note_stop(int signal) {
+  stop_signal = signal;
+}
+
+/// The new file of each output, and the path of the file its name finally leads to.
+char new_path[4][PATH_MAX];
+char final_path[4][PATH_MAX];
+
+/// Opens `name` for writing only, without waiting for a FIFO's reader.
+int open_write_only(const char* name, int extra) {
+  for (;;) {
+    const int opened = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | extra, 0666);
+    if (opened >= 0 || errno != EINTR || stop_signal != 0)
+      return opened;
+  }
+}
+
 }  // namespace
 
 const char* start_up(int argc, char** argv) {
@@ -52,6 +75,16 @@ const char* start_up(int argc, char** argv) {
   // ignored, they fail the write that met them, which the run reports.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // A request to stop is noted and the run cleans up first. No SA_RESTART: a wait for the list
+  // or a lock ends at once. A signal the caller ignores (nohup, a background job) stays ignored.
+  struct sigaction stop {};
+  stop.sa_handler = note_stop;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+      ::sigaction(signal, &stop, nullptr);
+  }
   return argc > 1 ? argv[1] : nullptr;
 }
 
@@ -80,7 +113,7 @@ bool open_list(const char* name, File& list) {
 long read_list(File list, char* bytes, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd(list), bytes, size);
-    if (got >= 0 || errno != EINTR)
+    if (got >= 0 || errno != EINTR || stop_signal != 0)
       return got < 0 ? -1 : static_cast<long>(got);
   }
 }
@@ -93,10 +126,20 @@ bool is_list(File list, const char* /*list_name*/, const char* name) {
          opened.st_ino == named.st_ino;
 }
 
-bool open_output(const char* name, File& output) {
+bool open_output(const char* name, File& output, bool& created) {
   // Non-blocking only for the open: a FIFO that nobody reads fails at once (ENXIO) instead of
   // hanging the run with its other outputs open.
-  const int opened = ::open(name, O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  int opened = -1;
+  for (;;) {
+    created = false;
+    opened = open_write_only(name, 0);
+    if (opened >= 0 || errno != ENOENT)
+      break;
+    created = true;
+    opened = open_write_only(name, O_CREAT | O_EXCL);
+    if (opened >= 0 || errno != EEXIST)
+      break;
+  }
   if (opened < 0)
     return false;
   output.handle = opened;
@@ -115,20 +158,108 @@ File standard_output() {
   return File{STDOUT_FILENO};
 }
 
-bool lock_output(File output) {
+Lock lock_output(File output) {
   // fcntl locks, not flock: they hold across NFS too. Devices and pipes are not shared files.
   struct stat status {};
   if (!is_regular(fd(output), status))
-    return true;
+    return Lock::held;
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   for (;;) {
     if (::fcntl(fd(output), F_SETLKW, &whole) == 0)
-      return true;
+      return Lock::held;
+    if (stop_signal != 0)
+      return Lock::interrupted;
+    // ENOLCK (NFS without a lock manager), EOPNOTSUPP and the like: no lock to be had.
     if (errno != EINTR)
-      return false;
+      return Lock::unavailable;
   }
+}
+
+void unlock_output(File output) {
+  struct flock whole {};
+  whole.l_type = F_UNLCK;
+  whole.l_whence = SEEK_SET;
+  ::fcntl(fd(output), F_SETLK, &whole);
+}
+
+int compare_files(File a, File b) {
+  struct stat first {};
+  struct stat second {};
+  ::fstat(fd(a), &first);
+  ::fstat(fd(b), &second);
+  if (first.st_dev != second.st_dev)
+    return first.st_dev < second.st_dev ? -1 : 1;
+  if (first.st_ino != second.st_ino)
+    return first.st_ino < second.st_ino ? -1 : 1;
+  return 0;
+}
+
+bool names_file(const char* name, File output) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd(output), &opened) == 0 && ::stat(name, &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+void remove_output(const char* name, File& output) {
+  if (names_file(name, output))
+    ::unlink(name);
+  close_file(output);
+  output.handle = -1;
+}
+
+bool begin_replacement(std::size_t slot, const char* name, File output, Replacement& replacement) {
+  replacement = {output, true};
+  struct stat status {};
+  // A device, a FIFO or a file with other names would not be the same file after a rename.
+  if (!is_regular(fd(output), status) || status.st_nlink != 1)
+    return true;
+  // A rename would drop an access control list.
+  if (::fgetxattr(fd(output), "system.posix_acl_access", nullptr, 0) > 0)
+    return true;
+  // Beside the file that a link finally leads to, so that the link stays a link.
+  if (::realpath(name, final_path[slot]) == nullptr || !names_file(final_path[slot], output))
+    return false;
+  const char* base = std::strrchr(final_path[slot], '/');
+  const std::size_t folder = static_cast<std::size_t>(base - final_path[slot]) + 1;
+  constexpr const char tail[] = ".XXXXXX";
+  if (folder + 1 + std::strlen(base + 1) + sizeof tail > PATH_MAX)
+    return false;
+  std::memcpy(new_path[slot], final_path[slot], folder);
+  new_path[slot][folder] = '.';
+  std::strcpy(new_path[slot] + folder + 1, base + 1);
+  std::strcat(new_path[slot], tail);
+  // Mode 0600 until the output's own mode is copied.
+  const int made = ::mkostemp(new_path[slot], O_CLOEXEC);
+  if (made < 0)
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+  // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits.
+  const bool owner_kept = (status.st_uid == ::geteuid() && status.st_gid == ::getegid()) ||
+                          ::fchown(made, status.st_uid, status.st_gid) == 0;
+  if (!owner_kept || ::fchmod(made, status.st_mode & 07777) != 0) {
+    ::close(made);
+    ::unlink(new_path[slot]);
+    return true;
+  }
+  replacement = {File{made}, false};
+  return true;
+}
+
+bool finish_replacement(std::size_t slot, const char* /*name*/, File& /*output*/, Replacement& replacement) {
+  const bool closed = close_file(replacement.file);
+  replacement.file.handle = -1;
+  if (closed && ::rename(new_path[slot], final_path[slot]) == 0)
+    return true;
+  ::unlink(new_path[slot]);
+  return false;
+}
+
+void drop_replacement(std::size_t slot, Replacement& replacement) {
+  close_file(replacement.file);
+  replacement.file.handle = -1;
+  ::unlink(new_path[slot]);
 }
 
 bool cut_output(File output, std::uint64_t length) {
@@ -148,6 +279,17 @@ bool rewind_output(File output) {
 
 bool close_file(File file) {
   return ::close(fd(file)) == 0;
+}
+
+bool interrupted() {
+  return stop_signal != 0;
+}
+
+void end_interrupted() {
+  // Shells and scripts learn from the status that the run was stopped, not that it failed.
+  const int signal = stop_signal;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 }  // namespace vornak

@@ -23,7 +23,7 @@ constexpr std::size_t buffer_size = VORNAK_BUFFER_SIZE;
 /// Bytes in the list's buffer: the same but in the fuzz build, whose small one is refilled often.
 constexpr std::size_t list_buffer_size = VORNAK_LIST_BUFFER_SIZE;
 
-/// Readies the process: a closed standard descriptor is held so no file takes its place, and broken pipes and file-size limits come back as failed writes; returns the first argument as the platform's start-up code splits and expands the command line, or nullptr when there is none.
+/// Readies the process: a closed standard descriptor is held so no file takes its place, broken pipes and file-size limits come back as failed writes, and a request to stop is noted instead of ending the process; returns the first argument as the platform's start-up code splits and expands the command line, or nullptr when there is none.
 const char* start_up(int argc, char** argv);
 
 /// True when standard output takes the messages in UTF-8 rather than Shift_JIS.
@@ -47,8 +47,8 @@ long read_list(File list, char* bytes, std::size_t size);
 /// True when the file called `name` is the open `list`, which was opened as `list_name`.
 bool is_list(File list, const char* list_name, const char* name);
 
-/// Opens `name` for writing only, creating it where it is missing and never emptying it; false when it cannot be opened, or is a pipe that nobody reads.
-bool open_output(const char* name, File& output);
+/// Opens `name` for writing only, creating it where it is missing and never emptying it; `created` says whether this run made it. False when it cannot be opened, or is a pipe that nobody reads.
+bool open_output(const char* name, File& output, bool& created);
 
 /// True when the open outputs `a` and `b` are one regular file; devices never count.
 bool same_regular_file(File a, File b);
@@ -56,11 +56,51 @@ bool same_regular_file(File a, File b);
 /// Standard output, for comparing with the outputs.
 File standard_output();
 
-/// Waits until no other run holds the open output, then holds it until it is closed; false when that fails for any other reason.
-bool lock_output(File output);
+/// How a run came by an output's lock.
+enum class Lock {
+  held,         ///< held until the file is closed or unlocked
+  unavailable,  ///< the system has no locks to give here; the run goes on without
+  interrupted,  ///< the user stopped the run while it waited
+};
+
+/// Waits until no other run holds the open output, then holds it; devices and pipes need no lock.
+Lock lock_output(File output);
+
+/// Gives up the lock on the open output.
+void unlock_output(File output);
+
+/// Orders two open files by what they are (device and inode, volume and file index), the same way in every run whatever their names: negative, 0 or positive.
+int compare_files(File a, File b);
+
+/// True when `name` still leads to the open `output`: nobody removed or replaced it meanwhile.
+bool names_file(const char* name, File output);
+
+/// Closes the output `name`, which this run created, and removes it if the name still leads to it.
+void remove_output(const char* name, File& output);
+
+/// Where an output's new bytes go until the whole run has succeeded.
+struct Replacement {
+  File file;              ///< a new file beside the output, or the output itself when written in place
+  bool in_place = false;  ///< the output is written over where it stands
+};
+
+/// Makes the new file for output `slot` (0 to 3 in the fixed order), open as `output` under `name`, in the folder of the file the name finally leads to, with the output's permissions and owner. Where a new file could not take its place unchanged (not a regular file, more than one link, an owner or access list the run cannot give it, a folder the run may not write in), the output itself is written over in place. False when neither can be done.
+bool begin_replacement(std::size_t slot, const char* name, File output, Replacement& replacement);
+
+/// Closes the new file and puts it in the place of the output, which MS-DOS closes first; false when that failed.
+bool finish_replacement(std::size_t slot, const char* name, File& output, Replacement& replacement);
+
+/// Closes and removes the new file; the output stays as it was.
+void drop_replacement(std::size_t slot, Replacement& replacement);
 
 /// Cuts the open output to its first `length` bytes, through its own handle (devices and pipes are left alone); false when it cannot.
 bool cut_output(File output, std::uint64_t length);
+
+/// True once the user has asked the run to stop (Ctrl-C, a signal to end, a closed console, Ctrl-Break).
+bool interrupted();
+
+/// Ends an interrupted run the platform's way, once it has cleaned up and said so: on Linux it dies by the signal; elsewhere it returns and the run exits with 1.
+void end_interrupted();
 
 /// Writes all of `bytes` to the output; false when they did not all reach it.
 bool write_output(File output, const char* bytes, std::size_t size);

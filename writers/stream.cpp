@@ -5,8 +5,13 @@
 namespace vornak {
 
 bool flush(Stream& out) {
-  if (out.used > 0 && !out.failed && !write_output(out.file, out.buffer.data(), out.used))
+  // After one short write the disk is full, and on MS-DOS more writes can damage it: the run
+  // is lost anyway, so no file is written any more, and the one that failed is still named.
+  const bool stopped = out.stopped != nullptr && *out.stopped;
+  if (out.used > 0 && !out.failed && !stopped && !write_output(out.file, out.buffer.data(), out.used))
     out.failed = true;
+  if (out.failed && out.stopped != nullptr)
+    *out.stopped = true;
   if (!out.failed) {
     out.offset += out.used;
     out.length = std::max(out.length, out.offset);

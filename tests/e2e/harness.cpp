@@ -176,8 +176,12 @@ Outcome ToolTest::wait(const Started& started) {
   const std::string err_path = beside(dir, ".err");
   Outcome outcome;
   int status = 0;
-  if (waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status))
-    outcome.status = WEXITSTATUS(status);
+  if (waitpid(started.pid, &status, 0) == started.pid) {
+    if (WIFEXITED(status))
+      outcome.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+      outcome.signal = WTERMSIG(status);
+  }
   if (!launch.close_stdout && !launch.unread_stdout && launch.stdout_path.empty()) {
     std::ifstream in(out_path, std::ios::binary);
     outcome.out.assign(std::istreambuf_iterator<char>(in), {});
@@ -224,6 +228,28 @@ std::string ToolTest::read(const std::string& name) {
 bool ToolTest::exists(const std::string& name) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::symlink_status(path_of(name), error));
+}
+
+std::vector<std::string> ToolTest::strays(const std::vector<std::string>& expected, const std::string& sub) {
+  const auto same = [](std::string a, std::string b) {
+    if (on_dos()) {
+      for (auto* text : {&a, &b}) {
+        for (char& c : *text)
+          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+    return a == b;
+  };
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(sub.empty() ? dir : dir / sub)) {
+    const std::string name = entry.path().filename().string();
+    bool known = false;
+    for (const auto& want : expected)
+      known = known || same(name, want);
+    if (!known)
+      found.push_back(name);
+  }
+  return found;
 }
 
 std::string bytes(const std::string& hex) {

@@ -30,6 +30,7 @@ struct Started {
 /// What one run left behind besides its files.
 struct Outcome {
   int status = -1;  ///< exit status, or -1 when it did not exit normally
+  int signal = 0;   ///< the signal that ended it, or 0
   std::string out;  ///< standard output, byte for byte
   std::string err;  ///< standard error
 };
@@ -69,6 +70,9 @@ class ToolTest : public testing::Test {
 
   /// Whether `name` exists in the folder.
   bool exists(const std::string& name);
+
+  /// The names in the folder `sub` of the case's folder that are none of `expected` (compared without case on MS-DOS).
+  std::vector<std::string> strays(const std::vector<std::string>& expected, const std::string& sub = "");
 
   /// A shell command that runs the tool, through its launcher if it has one, with `args`.
   static std::string tool_command(const std::vector<std::string>& args);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,6 +72,13 @@ class Run : public ToolTest {
   void write_old_outputs() {
     for (const auto& name : outputs)
       write(name, "old " + name);
+  }
+  /// Expects the four old outputs as write_old_outputs() left them, and nothing else beside `others`.
+  void expect_old_outputs(std::vector<std::string> others = {"list.txt"}) {
+    for (const auto& name : outputs)
+      EXPECT_EQ(read(name), "old " + name);
+    others.insert(others.end(), outputs.begin(), outputs.end());
+    EXPECT_EQ(strays(others), std::vector<std::string>{});
   }
 };
 
@@ -179,18 +187,21 @@ TEST_F(Run, RecordCountIsBigEndianBehindNoPlaceholder) {
   }
 }
 
-TEST_F(Run, TooManyEntriesFailAtTheFirstOneOver) {
+TEST_F(Run, TooManyEntriesFailAndKeepEveryOldFile) {
+  write_old_outputs();
   const Outcome outcome = run_on(list_of(65535));
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("アドレスが多すぎます（最大65534件）"));
-  const std::string win16 = read("ipmsg16.reg");
-  EXPECT_EQ(win16.find("\\65534 = "), std::string::npos);
-  EXPECT_NE(win16.find("\\65533 = "), std::string::npos);
+  expect_old_outputs();
 
-  // With no line ends at all the list is cut into 16-character entries and refused as quickly.
+  // With no line ends at all the list is cut into 16-character entries and refused as quickly;
+  // outputs that did not exist before are gone again.
+  for (const auto& name : outputs)
+    std::filesystem::remove(path_of(name));
   const Outcome endless = run_on(std::string(16 * 65535 + 5000, '1'));
   EXPECT_EQ(endless.status, 1);
   EXPECT_EQ(endless.out, said("アドレスが多すぎます（最大65534件）"));
+  EXPECT_EQ(strays({"list.txt"}), std::vector<std::string>{});
 }
 
 TEST_F(Run, NoArgumentTouchesNoFile) {
@@ -244,14 +255,12 @@ TEST_F(Run, BlockedOutputStopsTheRunAndKeepsEveryOldFile) {
     const Outcome outcome = run({.args = {"list.txt"}});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, said(slots[blocked] + "用出力ファイルをオープンできません"));
+    // The output the run created only to hold it is removed again.
     for (std::size_t slot = 0; slot < outputs.size(); ++slot) {
-      if (slot == 0 && blocked > 0) {
-        EXPECT_TRUE(exists(outputs[slot])) << outputs[slot];
-        EXPECT_EQ(read(outputs[slot]), "") << outputs[slot];
+      if ((slot == 0 && blocked > 0) || slot > blocked) {
+        EXPECT_FALSE(exists(outputs[slot])) << outputs[slot];
       } else if (slot < blocked) {
         EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
-      } else if (slot > blocked) {
-        EXPECT_FALSE(exists(outputs[slot])) << outputs[slot];
       }
     }
     EXPECT_EQ(read("list.txt"), "1.2.3.4\n");
@@ -284,9 +293,11 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
   for (const long limit : {300L, 5000L, 133000L}) {
     SCOPED_TRACE(limit);
     write("list.txt", list);
+    write_old_outputs();
     const Outcome outcome = run({.args = {"list.txt"}, .file_size_limit = limit});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, said("Win32用出力ファイルに書き込めません"));
+    expect_old_outputs();
   }
   if (launched())
     return;
@@ -513,6 +524,7 @@ TEST_F(Run, ReadErrorMidListIsNoEndOfList) {
   const std::string side = ptsname(terminal);
   const int held = open(side.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(held, 0);
+  write_old_outputs();
   const Started started = start({.args = {side}});
   const std::string lines = "1.2.3.4\n5.6.7.8\n";
   ASSERT_EQ(::write(terminal, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
@@ -529,6 +541,7 @@ TEST_F(Run, ReadErrorMidListIsNoEndOfList) {
   close(held);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("入力ファイルを読み込めません"));
+  expect_old_outputs({});
 }
 
 TEST_F(Run, NamesOutsideAsciiAreFilesLikeAnyOther) {
@@ -609,7 +622,9 @@ int hold_lock(const std::filesystem::path& path) {
 
 /// True while the started run has not ended.
 bool still_running(const Started& started) {
-  return waitpid(started.pid, nullptr, WNOHANG) == 0;
+  // WNOWAIT: a run that has ended is left for wait() to gather.
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 TEST_F(Run, RunWaitsForTheOneThatHoldsItsFiles) {
@@ -631,11 +646,11 @@ TEST_F(Run, RunWaitsForTheOneThatHoldsItsFiles) {
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
-TEST_F(Run, FileRenamedIntoPlaceAfterTheOpenIsNotEmptied) {
+TEST_F(Run, OutputReplacedOrRemovedWhileTheRunWaitsIsWrittenAtItsName) {
   if (launched())
     GTEST_SKIP() << "the lock is taken by this test's own process";
-  // The lock holds the run between its opens and its first write; a file put in an output's
-  // place then is not the one the run opened, and must come to no harm.
+  // The lock holds the run between its opens and its first write; the files at the names once
+  // it is had are the ones it replaces.
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
   const int held = hold_lock(dir / "ipmsg32.reg");
@@ -644,10 +659,127 @@ TEST_F(Run, FileRenamedIntoPlaceAfterTheOpenIsNotEmptied) {
   usleep(300000);
   write("decoy", "someone else's file");
   std::filesystem::rename(dir / "decoy", dir / "ip.lst");
+  std::filesystem::remove(dir / "ipmsg16.reg");
   close(held);
   EXPECT_EQ(wait(started).status, 0);
-  EXPECT_EQ(read("ip.lst"), "someone else's file");
-  EXPECT_EQ(read("ip_bcast"), bytes("0002 FFFFFFFF 01020304"));
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
+}
+
+TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
+  if (launched())
+    GTEST_SKIP() << "signals go to the launcher";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    write_old_outputs();
+    std::filesystem::remove(dir / "list.fifo");
+    ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
+    // Some lines, then the writer holds the list open: the run waits for more.
+    const Started writer = start_program("sh", {.args = {"-c", "{ echo 1.2.3.4; echo 5.6.7.8; sleep 5; } > list.fifo"},
+                                                .stdout_path = "/dev/null"});
+    const Started started = start({.args = {"list.fifo"}});
+    usleep(300000);
+    ASSERT_TRUE(still_running(started));
+    kill(started.pid, signal);
+    const Outcome outcome = wait(started);
+    EXPECT_EQ(outcome.signal, signal);
+    EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更されていません）"));
+    expect_old_outputs({"list.fifo"});
+    kill(writer.pid, SIGTERM);
+    wait(writer);
+  }
+}
+
+TEST_F(Run, LinkedDeviceAndSpecialOutputs) {
+  if (launched())
+    GTEST_SKIP() << "needs links and FIFOs of the host";
+  write("list.txt", "1.2.3.4\n");
+  // A symbolic link stays a link, and the file it leads to gets the new bytes.
+  std::filesystem::create_directory(dir / "real");
+  write("real/ip.lst", "old ip.lst");
+  std::filesystem::create_symlink("real/ip.lst", dir / "ip.lst");
+  // A file with a second name is written over in place, so that both names keep showing it.
+  write("ipmsg16.reg", "old ipmsg16.reg");
+  std::filesystem::create_hard_link(dir / "ipmsg16.reg", dir / "other.reg");
+  const Outcome outcome = run({.args = {"list.txt"}});
+  EXPECT_EQ(outcome.status, 0);
+  const Files files = files_for({{"1.2.3.4", "01020304"}});
+  expect_files(files);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "ip.lst"));
+  EXPECT_EQ(read("real/ip.lst"), files.javax);
+  EXPECT_EQ(read("other.reg"), files.win16);
+  EXPECT_EQ(strays({"ip.lst", "ip.lst"}, "real"), std::vector<std::string>{});
+  EXPECT_EQ(strays({"list.txt", "real", "other.reg", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}),
+            std::vector<std::string>{});
+
+  // A failed run leaves the link and its file as they were.
+  write("real/ip.lst", "old ip.lst");
+  const Outcome failed = run({.args = {"list.txt"}, .file_size_limit = 50});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(read("real/ip.lst"), "old ip.lst");
+  EXPECT_EQ(strays({"ip.lst"}, "real"), std::vector<std::string>{});
+}
+
+TEST_F(Run, ReplacedFilesKeepTheirModeOwnerAndGroup) {
+  if (launched())
+    GTEST_SKIP() << "host owners and modes";
+  write("list.txt", "1.2.3.4\n");
+  write_old_outputs();
+  const passwd* nobody = getpwnam("nobody");
+  const bool as_root = geteuid() == 0 && nobody != nullptr;
+  for (const auto& name : outputs) {
+    ASSERT_EQ(chmod((dir / name).c_str(), 0640), 0);
+    if (as_root) {
+      ASSERT_EQ(chown((dir / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+  }
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "ip.lst").c_str(), &before), 0);
+  EXPECT_EQ(run({.args = {"list.txt"}}).status, 0);
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  for (const auto& name : outputs) {
+    struct stat after {};
+    ASSERT_EQ(stat((dir / name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640U) << name;
+    EXPECT_EQ(after.st_uid, before.st_uid) << name;
+    EXPECT_EQ(after.st_gid, before.st_gid) << name;
+  }
+  EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
+}
+
+TEST_F(Run, RunsWhoseLinksCrossNeverWaitForEachOther) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS runs one program at a time";
+  if (on_windows())
+    GTEST_SKIP() << "Wine follows host links to the files it locks";
+  // a/ipmsg32.reg and b/ipmsg16.reg are one file, a/ipmsg16.reg and b/ipmsg32.reg another: runs
+  // that locked in the order of their slots waited for each other in a circle.
+  for (const char* folder : {"a", "b", "shared"})
+    std::filesystem::create_directory(dir / folder);
+  write("shared/x", "old x");
+  write("shared/y", "old y");
+  std::filesystem::create_symlink("../shared/x", dir / "a/ipmsg32.reg");
+  std::filesystem::create_symlink("../shared/y", dir / "a/ipmsg16.reg");
+  std::filesystem::create_symlink("../shared/y", dir / "b/ipmsg32.reg");
+  std::filesystem::create_symlink("../shared/x", dir / "b/ipmsg16.reg");
+  write("list.txt", numbered_list("10.0", 3000));
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const Started first = start({.args = {"../list.txt"}, .stdout_path = (dir / "a.out").string(), .subfolder = "a"});
+    const Started second = start({.args = {"../list.txt"}, .stdout_path = (dir / "b.out").string(), .subfolder = "b"});
+    for (int waited = 0; waited < 1000 && (still_running(first) || still_running(second)); ++waited)
+      usleep(10000);
+    const bool hung = still_running(first) || still_running(second);
+    EXPECT_FALSE(hung);
+    if (hung) {
+      kill(first.pid, SIGKILL);
+      kill(second.pid, SIGKILL);
+    }
+    EXPECT_EQ(wait(first).status, 0);
+    EXPECT_EQ(wait(second).status, 0);
+    if (HasFailure())
+      break;
+  }
 }
 
 }  // namespace
