@@ -53,7 +53,20 @@ _start:
   calll main
   movb $0x4c, %ah
   int $0x21
+
+  # Ctrl-Break (INT 23h): noted, and DOS goes on with the call it was in. CS is the PSP's
+  # segment, like every other, whatever DS holds then.
+  .globl vornak_break_handler
+vornak_break_handler:
+  movb $1, %cs:vornak_break
+  iret
 )");
+
+extern "C" {
+/// Set by the Ctrl-Break handler; zero from the start-up code's clearing of the BSS.
+volatile unsigned char vornak_break;
+void vornak_break_handler();
+}
 
 namespace {
 
@@ -240,6 +253,11 @@ void __throw_out_of_range_fmt(const char* /*format*/, ...) {  // NOLINT
 namespace vornak {
 
 const char* start_up(int /*argc*/, char** /*argv*/) {
+  // DOS puts the old vector back from the PSP when the program ends.
+  Registers vector;
+  vector.ax = 0x2523;
+  vector.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&vornak_break_handler));
+  dos(vector);
   // The command tail lies in the PSP at 81h, its length at 80h: blanks separate arguments and
   // double quotes group blanks into one, the quotes themselves left out.
   const auto* tail = reinterpret_cast<const char*>(0x81);
@@ -304,7 +322,7 @@ bool is_list(File /*list*/, const char* list_name, const char* name) {
   return list_canonical[at] == name_canonical[at];
 }
 
-bool open_output(const char* name, File& output) {
+bool open_output(const char* name, File& output, bool& created) {
   // DOS refuses to open a read-only file for writing, but DOSBox's FAT driver opens it: the
   // attribute is asked first, so a read-only output fails on every DOS alike.
   Registers r;
@@ -312,10 +330,12 @@ bool open_output(const char* name, File& output) {
   r.dx = offset(name);
   if (dos(r) && (r.cx & 0x11) != 0)
     return false;
+  created = false;
   std::uint16_t error = 0;
   if (open_handle(0x3D01, name, output, error))
     return true;
   // Created only when missing (error 2): function 3Ch would empty a file that exists.
+  created = true;
   return error == 2 && open_handle(0x3C00, name, output, error);
 }
 
@@ -328,9 +348,99 @@ File standard_output() {
   return File{1};
 }
 
-bool lock_output(File /*output*/) {
-  // MS-DOS runs one program at a time.
+// MS-DOS runs one program at a time: no lock to take, and no other run to replace a file.
+Lock lock_output(File /*output*/) {
+  return Lock::held;
+}
+
+void unlock_output(File /*output*/) {}
+
+int compare_files(File /*a*/, File /*b*/) {
+  return 0;
+}
+
+bool names_file(const char* /*name*/, File /*output*/) {
   return true;
+}
+
+namespace {
+
+// Fixed names in the DOS manner: a run that was cut off leaves one of these at most, and the
+// next run takes it over.
+constexpr const char* new_names[4] = {"IPMSG32.$$$", "IPMSG16.$$$", "IP_BCAST.$$$", "IP.$$$"};
+std::uint16_t old_attributes[4];
+
+bool remove_named(const char* name) {
+  Registers r;
+  r.ax = 0x4100;
+  r.dx = offset(name);
+  return dos(r);
+}
+
+}  // namespace
+
+void remove_output(const char* name, File& output) {
+  // Closed first: a file removed while open is lost from the FAT but not from the handle.
+  close_file(output);
+  output.handle = -1;
+  remove_named(name);
+}
+
+bool begin_replacement(std::size_t slot, const char* name, File output, Replacement& replacement) {
+  replacement = {output, true};
+  // A character device (NUL, a printer) is written where it is.
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle(output);
+  if (!dos(r) || (r.dx & 0x80) != 0)
+    return true;
+  r = {};
+  r.ax = 0x4300;
+  r.dx = offset(name);
+  old_attributes[slot] = dos(r) ? r.cx : 0;
+  std::uint16_t error = 0;
+  File made;
+  if (!open_handle(0x3C00, new_names[slot], made, error))
+    return error == 5;  // access denied: the folder takes no new file
+  replacement = {made, false};
+  return true;
+}
+
+bool finish_replacement(std::size_t slot, const char* name, File& output, Replacement& replacement) {
+  // DOS renames over no file: the old one goes first, closed, then the new one takes its name.
+  const bool closed = close_file(replacement.file);
+  replacement.file.handle = -1;
+  if (!closed) {
+    remove_named(new_names[slot]);
+    return false;
+  }
+  close_file(output);
+  output.handle = -1;
+  if (!remove_named(name)) {
+    remove_named(new_names[slot]);
+    return false;
+  }
+  Registers r;
+  r.ax = 0x5600;
+  r.dx = offset(new_names[slot]);
+  r.di = offset(name);
+  if (!dos(r))
+    return false;
+  // Hidden, system and archive as they were; read-only outputs never open.
+  if ((old_attributes[slot] & 0x26) != 0) {
+    r = {};
+    r.ax = 0x4301;
+    r.cx = old_attributes[slot] & 0x26;
+    r.dx = offset(name);
+    dos(r);
+  }
+  return true;
+}
+
+void drop_replacement(std::size_t slot, Replacement& replacement) {
+  close_file(replacement.file);
+  replacement.file.handle = -1;
+  remove_named(new_names[slot]);
 }
 
 bool cut_output(File output, std::uint64_t length) {
@@ -355,5 +465,11 @@ bool close_file(File file) {
   r.bx = handle(file);
   return dos(r);
 }
+
+bool interrupted() {
+  return vornak_break != 0;
+}
+
+void end_interrupted() {}
 
 }  // namespace vornak

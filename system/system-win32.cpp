@@ -138,9 +138,50 @@ bool same_file(HANDLE a, HANDLE b) {
          RtlEqualMemory(first.index, second.index, sizeof first.index);
 }
 
+volatile LONG stop_requested = 0;
+HANDLE main_thread = nullptr;
+HANDLE cleaned_up = nullptr;
+
+BOOL WINAPI note_stop(DWORD event) {
+  InterlockedExchange(&stop_requested, 1);
+  // A wait for the list or a lock ends at once.
+  if (main_thread != nullptr)
+    CancelSynchronousIo(main_thread);
+  // After a close, logoff or shutdown event returns, the system ends the process: the run gets
+  // a few seconds to remove its new files first.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    if (cleaned_up != nullptr)
+      WaitForSingleObject(cleaned_up, 4000);
+  }
+  return TRUE;
+}
+
+/// The new file of each output, and the final path of the file its name leads to.
+wchar_t new_path[4][max_path];
+wchar_t final_path[4][max_path];
+
+/// Opens `name` for writing, for its attributes and for removing it: shared every way, so that
+/// a second run can open it and wait for the lock, and the file can be replaced meanwhile.
+HANDLE open_for_output(const char* name, DWORD disposition) {
+  return open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition, FILE_ATTRIBUTE_NORMAL);
+}
+
+/// Appends the hexadecimal digits of `value` at `to`; returns the end.
+wchar_t* append_hex(wchar_t* to, unsigned long long value) {
+  for (int shift = 60; shift >= 0; shift -= 4)
+    *to++ = L"0123456789abcdef"[(value >> shift) & 0xF];
+  *to = L'\0';
+  return to;
+}
+
 }  // namespace
 
 const char* start_up(int /*argc*/, char** /*argv*/) {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  cleaned_up = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(note_stop, TRUE);
   // The narrow arguments hold only what the ANSI code page can: the wide ones hold every name.
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -217,11 +258,19 @@ bool is_list(File list, const char* /*list_name*/, const char* name) {
   return same;
 }
 
-bool open_output(const char* name, File& output) {
-  // Shared for reading and writing, so that a second run can open it and wait for the lock.
+bool open_output(const char* name, File& output, bool& created) {
   // Its attributes may be read, for its identity; its bytes are never read.
-  const HANDLE opened = open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  for (;;) {
+    created = false;
+    opened = open_for_output(name, OPEN_EXISTING);
+    if (opened != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND)
+      break;
+    created = true;
+    opened = open_for_output(name, CREATE_NEW);
+    if (opened != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+      break;
+  }
   if (opened == INVALID_HANDLE_VALUE)
     return false;
   output = file_of(opened);
@@ -236,12 +285,109 @@ File standard_output() {
   return file_of(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-bool lock_output(File output) {
+Lock lock_output(File output) {
   if (!is_disk_file(handle_of(output)))
-    return true;
+    return Lock::held;
   // Without LOCKFILE_FAIL_IMMEDIATELY the call waits for the run that holds the file.
   OVERLAPPED whole = {};
-  return LockFileEx(handle_of(output), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  if (LockFileEx(handle_of(output), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    return Lock::held;
+  return stop_requested != 0 ? Lock::interrupted : Lock::unavailable;
+}
+
+void unlock_output(File output) {
+  OVERLAPPED whole = {};
+  UnlockFileEx(handle_of(output), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+int compare_files(File a, File b) {
+  Identity first;
+  Identity second;
+  identify(handle_of(a), first);
+  identify(handle_of(b), second);
+  if (first.volume != second.volume)
+    return first.volume < second.volume ? -1 : 1;
+  for (std::size_t at = 0; at < sizeof first.index; ++at) {
+    if (first.index[at] != second.index[at])
+      return first.index[at] < second.index[at] ? -1 : 1;
+  }
+  return 0;
+}
+
+bool names_file(const char* name, File output) {
+  return is_list(output, name, name);
+}
+
+void remove_output(const char* name, File& output) {
+  if (names_file(name, output)) {
+    FILE_DISPOSITION_INFO remove = {TRUE};
+    SetFileInformationByHandle(handle_of(output), FileDispositionInfo, &remove, sizeof remove);
+  }
+  close_file(output);
+  output.handle = -1;
+}
+
+bool begin_replacement(std::size_t slot, const char* /*name*/, File output, Replacement& replacement) {
+  replacement = {output, true};
+  BY_HANDLE_FILE_INFORMATION info;
+  // A device, a pipe or a file with other names would not be the same file after a replace.
+  if (!is_disk_file(handle_of(output)) || !GetFileInformationByHandle(handle_of(output), &info) ||
+      info.nNumberOfLinks != 1)
+    return true;
+  // Beside the file that a link finally leads to, so that the link stays a link.
+  wchar_t* const final_name = final_path[slot];
+  const DWORD length = GetFinalPathNameByHandleW(handle_of(output), final_name, max_path - 64, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= max_path - 64)
+    return false;
+  const wchar_t* base = final_name;
+  for (const wchar_t* at = final_name; *at != L'\0'; ++at) {
+    if (*at == L'\\')
+      base = at + 1;
+  }
+  const auto folder = static_cast<std::size_t>(base - final_name);
+  LARGE_INTEGER now = {};
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    QueryPerformanceCounter(&now);
+    CopyMemory(new_path[slot], final_name, folder * sizeof(wchar_t));
+    wchar_t* to = new_path[slot] + folder;
+    *to++ = L'~';
+    const int base_length = lstrlenW(base);
+    if (base_length > 200)
+      return false;
+    CopyMemory(to, base, static_cast<std::size_t>(base_length) * sizeof(wchar_t));
+    to += base_length;
+    *to++ = L'.';
+    to = append_hex(to, static_cast<unsigned long long>(now.QuadPart) ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ULL) ^ attempt);
+    lstrcpyW(to, L".tmp");
+    const HANDLE made = CreateFileW(new_path[slot], GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made != INVALID_HANDLE_VALUE) {
+      replacement = {file_of(made), false};
+      return true;
+    }
+    if (GetLastError() == ERROR_ACCESS_DENIED)
+      return true;
+    if (GetLastError() != ERROR_FILE_EXISTS)
+      return false;
+  }
+  return false;
+}
+
+bool finish_replacement(std::size_t slot, const char* /*name*/, File& /*output*/, Replacement& replacement) {
+  const bool closed = close_file(replacement.file);
+  replacement.file.handle = -1;
+  // ReplaceFileW keeps the old file's attributes, owner and security.
+  if (closed && ReplaceFileW(final_path[slot], new_path[slot], nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                             nullptr))
+    return true;
+  DeleteFileW(new_path[slot]);
+  return false;
+}
+
+void drop_replacement(std::size_t slot, Replacement& replacement) {
+  close_file(replacement.file);
+  replacement.file.handle = -1;
+  DeleteFileW(new_path[slot]);
 }
 
 bool cut_output(File output, std::uint64_t length) {
@@ -260,6 +406,14 @@ bool rewind_output(File output) {
 
 bool close_file(File file) {
   return CloseHandle(handle_of(file)) != 0;
+}
+
+bool interrupted() {
+  return stop_requested != 0;
+}
+
+void end_interrupted() {
+  SetEvent(cleaned_up);
 }
 
 }  // namespace vornak

@@ -97,7 +97,8 @@ TEST_F(Dos, ReadOnlyOutputStopsTheRunBeforeAnythingIsEmptied) {
   const Outcome outcome = run({.args = {"LIST.TXT"}, .env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"}});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("Win16用出力ファイルをオープンできません"));
-  EXPECT_EQ(read_floppy(image, "IPMSG32.REG"), "");
+  // The Win32 script did not exist: the run made it only to hold it, and removed it again.
+  EXPECT_EQ(read_floppy(image, "IPMSG32.REG"), "(missing)");
   EXPECT_EQ(read_floppy(image, "IPMSG16.REG"), "old ipmsg16.reg");
   EXPECT_EQ(read_floppy(image, "IP_BCAST"), "(missing)");
   EXPECT_EQ(read_floppy(image, "IP.LST"), "(missing)");
@@ -117,19 +118,59 @@ TEST_F(Dos, ReadOnlyOutputStopsTheRunBeforeAnythingIsEmptied) {
   EXPECT_FALSE(exists("ip.lst"));
 }
 
-TEST_F(Dos, DiskThatFillsMidRunNamesTheOutput) {
+/// The names on the floppy image, one a line, as mdir shows them in short form.
+std::string names_on(const std::string& image) {
+  const std::string command = std::string(VORNAK_MDIR) + " -b -i " + image + " ::";
+  std::string names;
+  if (FILE* listing = popen(command.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, listing) != nullptr)
+      names += line;
+    pclose(listing);
+  }
+  return names;
+}
+
+TEST_F(Dos, DiskThatFillsMidRunKeepsEveryOldFileAndTheDiskSound) {
   // 3000 entries make some 400 KB of files; a 160 KB floppy fills long before.
   std::string list;
   for (int n = 0; n < 3000; ++n)
     list += "10.0.0.1\r\n";
   write("list.txt", list);
-  const std::string image = floppy(160, {});
+  const std::vector<std::pair<std::string, std::string>> old = {
+      {"IPMSG32.REG", "old ipmsg32.reg"}, {"IPMSG16.REG", "old ipmsg16.reg"}, {"IP_BCAST", "old ip_bcast"}, {"IP.LST", "old ip.lst"}};
+  const std::string image = floppy(160, old);
   const Outcome outcome = run({.args = {"C:\\LIST.TXT"}, .env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"}});
   EXPECT_EQ(outcome.status, 1);
   bool named = false;
   for (const char* slot : {"Win32", "Win16", "Mac", "Java,X"})
     named = named || outcome.out == said(std::string(slot) + "用出力ファイルに書き込めません");
   EXPECT_TRUE(named) << outcome.out;
+  for (const auto& [name, contents] : old)
+    EXPECT_EQ(read_floppy(image, name), contents) << name;
+  EXPECT_EQ(names_on(image), "::/IPMSG32.REG\n::/IPMSG16.REG\n::/IP_BCAST\n::/IP.LST\n");
+  expect_disk_sound(image);
+}
+
+TEST_F(Dos, ShorterListOnAFatDiskLeavesNoOldTail) {
+  // The old files are longer than the new ones: on FAT a write of no bytes at a position does
+  // not end a file there, so only new files can be trusted to end where they should.
+  std::string old_list;
+  for (int n = 0; n < 200; ++n)
+    old_list += "172.16.0.255\r\n";
+  const std::string image = floppy(1440, {{"OLD.TXT", old_list}, {"NEW.TXT", "10.0.0.255\r\n"}});
+  const std::vector<std::string> env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"};
+  ASSERT_EQ(run({.args = {"OLD.TXT"}, .env = env}).status, 0);
+  const Outcome outcome = run({.args = {"NEW.TXT"}, .env = env});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  EXPECT_EQ(read_floppy(image, "IPMSG32.REG"),
+            "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\0]\r\n\"\"=\"10.0.0.255\"\r\n");
+  EXPECT_EQ(read_floppy(image, "IPMSG16.REG"), "REGEDIT\r\nHKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\0 = 10.0.0.255\r\n");
+  EXPECT_EQ(read_floppy(image, "IP_BCAST"), bytes("0002 FFFFFFFF 0A0000FF"));
+  EXPECT_EQ(read_floppy(image, "IP.LST"), "255.255.255.255,10.0.0.255\r\n");
+  EXPECT_EQ(names_on(image), "::/OLD.TXT\n::/NEW.TXT\n::/IPMSG32.REG\n::/IPMSG16.REG\n::/IP_BCAST\n::/IP.LST\n");
+  expect_disk_sound(image);
 }
 
 }  // namespace
