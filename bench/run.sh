@@ -1,16 +1,21 @@
 #!/bin/sh
-# Speed and memory of a whole run, against the floor of just writing its output.
-# Uses only the tool, coreutils and /usr/bin/time (and the shell that runs it); valgrind, where
-# installed, for the instructions per entry.
+# Speed and memory of a whole run, against the floor of doing the same system work by the
+# simplest means (bench/floor.c: four new files written and renamed over the old ones), with
+# cat of the same bytes as a second reference. Uses only the tool, a C compiler, coreutils and
+# /usr/bin/time (and the shell that runs it); valgrind, where installed, for the instructions
+# per entry.
 # usage: bench/run.sh VORNAK [WORK_DIR] [RUNS]
 set -eu
 vornak=$(realpath "$1")
 work=${2:-$(mktemp -d)}
 runs=${3:-15}
+floor_source=$(dirname "$(realpath "$0")")/floor.c
 mkdir -p "$work"
 cd "$work"
-rm -rf big small endless floor
-mkdir big small endless floor
+rm -rf big small endless floor small_floor
+mkdir big small endless floor small_floor
+${CC:-cc} -O2 -o floor_bin "$floor_source"
+floor_bin=$(realpath floor_bin)
 
 # The largest list the tool takes: 65534 entries, CR LF line ends, about 1 MB.
 n=0
@@ -27,13 +32,19 @@ done >small/list.txt
 # entry 65535, having read about 1 MB of it. Sparse, so it costs no disk.
 truncate -s 1G endless/list.txt
 
-# The floor: one cat that writes the bytes a run writes, from the four files prepared beforehand.
+# The floors: the four files a run writes, prepared beforehand, written anew beside old ones
+# and renamed over them; and one cat that writes the same bytes.
 (cd big && "$vornak" list.txt >/dev/null)
 cat big/ipmsg32.reg big/ipmsg16.reg big/ip_bcast big/ip.lst >floor/expected
 bytes=$(wc -c <floor/expected)
 (cd small && "$vornak" list.txt >/dev/null)
 cat small/ipmsg32.reg small/ipmsg16.reg small/ip_bcast small/ip.lst >small/expected
 small_bytes=$(wc -c <small/expected)
+mkdir floor/src small_floor/src
+for name in ipmsg32.reg ipmsg16.reg ip_bcast ip.lst; do
+  cp big/$name floor/src/ && cp big/$name floor/
+  cp small/$name small_floor/src/ && cp small/$name small_floor/
+done
 
 # Microseconds of one run of "$@" in folder $1.
 time_in() {
@@ -60,20 +71,26 @@ time_batch_in() {
 median() { sort -n "$1" | head -n $(((runs + 1) / 2)) | tail -n 1; }
 
 : >floor/times
+: >floor/cat_times
+: >small_floor/times
 : >big/times
 : >endless/times
 : >small/times
 : >small/floor_times
 n=0
 while [ $n -lt "$runs" ]; do
-  time_in floor sh -c 'exec cat expected >out' >>floor/times
+  time_in floor "$floor_bin" src/ipmsg32.reg src/ipmsg16.reg src/ip_bcast src/ip.lst >>floor/times
+  time_in floor sh -c 'exec cat expected >out' >>floor/cat_times
   time_in big "$vornak" list.txt >>big/times
   time_in endless "$vornak" list.txt >>endless/times
+  time_batch_in small_floor /dev/null "$floor_bin" src/ipmsg32.reg src/ipmsg16.reg src/ip_bcast src/ip.lst >>small_floor/times
   time_batch_in small out cat expected >>small/floor_times
   time_batch_in small /dev/null "$vornak" list.txt >>small/times
   n=$((n + 1))
 done
 floor_us=$(median floor/times)
+cat_us=$(median floor/cat_times)
+small_replace_us=$(median small_floor/times)
 run_us=$(median big/times)
 endless_us=$(median endless/times)
 small_floor_us=$(median small/floor_times)
@@ -104,13 +121,17 @@ done </proc/cpuinfo
 
 echo "machine: $(nproc) cores, $model"
 echo "medians of $runs runs each, interleaved"
-echo "floor (cat of the $bytes bytes a run writes): $(ms "$floor_us")"
-printf 'vornak on 65534 entries:                     %s   ratio %d.%02d   (target <= 1.5: %s)\n' \
-  "$(ms "$run_us")" $((ratio100 / 100)) $((ratio100 % 100)) "$(verdict $((ratio100 <= 150)))"
+cat100=$((run_us * 100 / cat_us))
+echo "floor (the $bytes bytes a run writes, into four new files renamed over the old): $(ms "$floor_us")"
+echo "cat of the same bytes into one file:          $(ms "$cat_us")"
+printf 'vornak on 65534 entries:                     %s   ratio %d.%02d   (target <= 1.5: %s), %d.%02d x cat\n' \
+  "$(ms "$run_us")" $((ratio100 / 100)) $((ratio100 % 100)) "$(verdict $((ratio100 <= 150)))" $((cat100 / 100)) $((cat100 % 100))
 echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict $((endless_us <= run_us))))"
-small100=$((small_us * 100 / small_floor_us))
-printf 'vornak on 10 entries, per run:               %d us, cat of its %d bytes %d us, ratio %d.%02d   (target <= 1.3: %s)\n' \
-  $((small_us / 20)) "$small_bytes" $((small_floor_us / 20)) $((small100 / 100)) $((small100 % 100)) "$(verdict $((small100 <= 130)))"
+small100=$((small_us * 100 / small_replace_us))
+small_cat100=$((small_us * 100 / small_floor_us))
+printf 'vornak on 10 entries, per run:               %d us, floor of its %d bytes %d us, ratio %d.%02d   (target <= 1.3: %s); cat %d us, %d.%02d x cat\n' \
+  $((small_us / 20)) "$small_bytes" $((small_replace_us / 20)) $((small100 / 100)) $((small100 % 100)) "$(verdict $((small100 <= 130)))" \
+  $((small_floor_us / 20)) $((small_cat100 / 100)) $((small_cat100 % 100))
 echo "peak RSS: $rss_small KiB at 10 entries, $rss_big KiB at 65534, growth $growth KiB (target <= 256: $(verdict $((growth <= 256))))"
 if command -v valgrind >/dev/null; then
   instructions=$(cd big && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$vornak" list.txt 2>&1 >/dev/null |

@@ -609,16 +609,53 @@ TEST_F(Run, TwoRunsInOneFolderNeverMixTheirFiles) {
   }
 }
 
-/// Holds a write lock on the whole of `path` until it is closed, as a run of the tool does.
-int hold_lock(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  if (fd < 0 || fcntl(fd, F_SETLK, &whole) != 0)
-    return -1;
-  return fd;
-}
+/// A lock held on an output by another holder than the run, until release().
+struct Held {
+  int fd = -1;               ///< this test's own descriptor, on Linux
+  Started holder = {};       ///< the holder program, under Wine
+  std::filesystem::path path = {};
+};
+
+class Locks : public Run {
+ protected:
+  /// True when a process other than the run can hold a lock on an output here.
+  static bool can_hold_locks() {
+#ifdef VORNAK_LOCK_HOLDER
+    return true;
+#else
+    return !launched();
+#endif
+  }
+
+  /// Holds a write lock on the whole of `name`, as a run of the tool does; false when it cannot.
+  bool hold_lock(const std::string& name, Held& held) {
+    held.path = dir / name;
+#ifdef VORNAK_LOCK_HOLDER
+    held.holder = start_program(VORNAK_WINE, {.args = {VORNAK_LOCK_HOLDER, name}, .stdout_path = "/dev/null"});
+    for (int waited = 0; waited < 1000 && !exists(name + ".held"); ++waited)
+      usleep(10000);
+    return exists(name + ".held");
+#else
+    held.fd = open(held.path.c_str(), O_WRONLY | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return held.fd >= 0 && fcntl(held.fd, F_SETLK, &whole) == 0;
+#endif
+  }
+
+  /// Lets the lock go, and leaves the folder as it was.
+  void release(Held& held) {
+    if (held.fd >= 0) {
+      close(held.fd);
+      return;
+    }
+    write(held.path.filename().string() + ".release", "");
+    wait(held.holder);
+    std::filesystem::remove(held.path.string() + ".held");
+    std::filesystem::remove(held.path.string() + ".release");
+  }
+};
 
 /// True while the started run has not ended.
 bool still_running(const Started& started) {
@@ -627,62 +664,68 @@ bool still_running(const Started& started) {
   return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
-TEST_F(Run, RunWaitsForTheOneThatHoldsItsFiles) {
-  if (launched())
-    GTEST_SKIP() << "the lock is taken by this test's own process";
+TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
+  if (!can_hold_locks())
+    GTEST_SKIP() << "MS-DOS runs one program at a time";
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
-  const int held = hold_lock(dir / "ipmsg16.reg");
-  ASSERT_GE(held, 0);
+  Held held;
+  ASSERT_TRUE(hold_lock("ipmsg16.reg", held));
   const Started started = start({.args = {"list.txt"}});
-  usleep(300000);
+  usleep(launched() ? 1500000 : 300000);
   EXPECT_TRUE(still_running(started));
   for (const auto& name : outputs)
     EXPECT_EQ(read(name), "old " + name) << "touched while waiting";
-  close(held);
+  release(held);
   const Outcome outcome = wait(started);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, said(success));
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
-TEST_F(Run, OutputReplacedOrRemovedWhileTheRunWaitsIsWrittenAtItsName) {
-  if (launched())
-    GTEST_SKIP() << "the lock is taken by this test's own process";
+TEST_F(Locks, OutputReplacedOrRemovedWhileTheRunWaitsIsWrittenAtItsName) {
+  if (!can_hold_locks())
+    GTEST_SKIP() << "MS-DOS runs one program at a time";
   // The lock holds the run between its opens and its first write; the files at the names once
   // it is had are the ones it replaces.
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
-  const int held = hold_lock(dir / "ipmsg32.reg");
-  ASSERT_GE(held, 0);
+  Held held;
+  ASSERT_TRUE(hold_lock("ipmsg32.reg", held));
   const Started started = start({.args = {"list.txt"}});
-  usleep(300000);
+  usleep(launched() ? 1500000 : 300000);
   write("decoy", "someone else's file");
   std::filesystem::rename(dir / "decoy", dir / "ip.lst");
   std::filesystem::remove(dir / "ipmsg16.reg");
-  close(held);
+  release(held);
   EXPECT_EQ(wait(started).status, 0);
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
   EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
 }
 
 TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
-  if (launched())
-    GTEST_SKIP() << "signals go to the launcher";
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox takes no Ctrl-Break from outside";
+  // Wine turns SIGINT into the console's Ctrl-C event, but a wait for a FIFO goes on there
+  // until its writer ends.
+  const std::vector<int> signals = on_windows() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (const int signal : signals) {
     SCOPED_TRACE(signal);
     write_old_outputs();
     std::filesystem::remove(dir / "list.fifo");
     ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
     // Some lines, then the writer holds the list open: the run waits for more.
-    const Started writer = start_program("sh", {.args = {"-c", "{ echo 1.2.3.4; echo 5.6.7.8; sleep 5; } > list.fifo"},
-                                                .stdout_path = "/dev/null"});
+    const std::string hold = on_windows() ? "3" : "5";
+    const Started writer = start_program(
+        "sh", {.args = {"-c", "{ echo 1.2.3.4; echo 5.6.7.8; sleep " + hold + "; } > list.fifo"}, .stdout_path = "/dev/null"});
     const Started started = start({.args = {"list.fifo"}});
-    usleep(300000);
+    usleep(on_windows() ? 1500000 : 300000);
     ASSERT_TRUE(still_running(started));
     kill(started.pid, signal);
     const Outcome outcome = wait(started);
-    EXPECT_EQ(outcome.signal, signal);
+    // On Linux the run dies by the signal once it has cleaned up, as shells expect.
+    EXPECT_EQ(outcome.signal, on_windows() ? 0 : signal);
+    EXPECT_EQ(outcome.status, on_windows() ? 1 : -1);
     EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更されていません）"));
     expect_old_outputs({"list.fifo"});
     kill(writer.pid, SIGTERM);
