@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "input/parser.h"
 #include "input/reader.h"
@@ -58,9 +59,14 @@ Failure open_output_slot(Files& all, std::size_t slot) {
 
 /// Locks the four outputs in the order of what they are, so that no two runs wait for each other in a circle; false when the user stopped the run meanwhile.
 bool lock_in_order(Files& all, bool& warned) {
+  // Each identity asked once: a key that changed midway would be no order at all.
+  std::array<Identity, 4> keys;
+  for (std::size_t slot = 0; slot < keys.size(); ++slot)
+    keys[slot] = identity_of(all.held[slot]);
   std::array<std::size_t, 4> order = {0, 1, 2, 3};
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return compare_files(all.held[a], all.held[b]) < 0; });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(keys[a].device, keys[a].high, keys[a].low, a) < std::tie(keys[b].device, keys[b].high, keys[b].low, b);
+  });
   for (const std::size_t slot : order) {
     const Lock lock = lock_output(all.held[slot]);
     if (lock == Lock::interrupted)
@@ -98,14 +104,16 @@ Failure lock_outputs(Files& all) {
   }
 }
 
-/// Opens the list and the four outputs and readies a new file for each; nothing is written before all of that has succeeded.
-Failure open_all(Files& all, const char* list_name) {
-  if (!open_list(list_name, all.list.file))
-    return {&input_open};
+/// Opens the four outputs, once the list is open, and readies a new file for each; nothing is written before all of that has succeeded.
+Failure open_all(Files& all, const char* list_name, bool list_opened) {
+  if (!list_opened)
+    return {interrupted() ? &interruption : &input_open};
   for (const char* name : output_names) {
     if (is_list(all.list.file, list_name, name))
       return {&same_file};
   }
+  if (!wait_for_list(list_name, all.list.file))
+    return {interrupted() ? &interruption : &input_open};
   for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
     if (const Failure failure = open_output_slot(all, slot); failure.message)
       return failure;
@@ -220,6 +228,17 @@ const Message* close_all(Files& all) {
 
 int run(const char* list_name) {
   Console console = open_console();
+  // The buffers are left as they are: only the bytes read or put into them are ever looked at.
+  Files files;
+  const bool list_opened = list_name != nullptr && open_list(list_name, files.list.file);
+  // Refused before the banner, and on standard error alone: written to standard output, the
+  // banner would become part of the list.
+  if (list_opened && is_standard_output(files.list.file)) {
+    write_standard_error(console.utf8 ? same_file.utf8 : same_file.shift_jis);
+    write_standard_error("\r\n");
+    close_file(files.list.file);
+    return 1;
+  }
   for (const auto line : banner)
     say(console, line);
   if (list_name == nullptr) {
@@ -231,9 +250,7 @@ int run(const char* list_name) {
   // Shown before the files are opened: a run may wait there for another one to finish.
   flush(console);
 
-  // The buffers are left as they are: only the bytes read or put into them are ever looked at.
-  Files files;
-  Failure failure = open_all(files, list_name);
+  Failure failure = open_all(files, list_name, list_opened);
   if (!failure.message)
     failure.message = write_all(files);
   if (!failure.message)

@@ -303,6 +303,14 @@ bool open_list(const char* name, File& list) {
   return open_handle(0x3D00, name, list, error);
 }
 
+bool wait_for_list(const char* /*name*/, File& /*list*/) {
+  return true;
+}
+
+bool is_standard_output(File /*list*/) {
+  return false;
+}
+
 long read_list(File list, char* bytes, std::size_t size) {
   Registers r;
   r.ax = 0x3F00;
@@ -355,8 +363,8 @@ Lock lock_output(File /*output*/) {
 
 void unlock_output(File /*output*/) {}
 
-int compare_files(File /*a*/, File /*b*/) {
-  return 0;
+Identity identity_of(File /*file*/) {
+  return {};
 }
 
 bool names_file(const char* /*name*/, File /*output*/) {

@@ -101,13 +101,52 @@ void write_standard_error(std::string_view bytes) {
 }
 
 bool open_list(const char* name, File& list) {
-  // No controlling terminal from a terminal named as the list.
-  const int opened = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // No controlling terminal from a terminal named as the list; no wait for a FIFO's writer
+  // before the run knows whether the FIFO is one of its outputs.
+  int opened = -1;
+  do {
+    opened = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR && stop_signal == 0);
   if (opened < 0)
     return false;
   list.handle = opened;
   struct stat status {};
-  return ::fstat(opened, &status) == 0 && !S_ISDIR(status.st_mode);
+  if (::fstat(opened, &status) != 0 || S_ISDIR(status.st_mode))
+    return false;
+  const int flags = ::fcntl(opened, F_GETFL);
+  return S_ISFIFO(status.st_mode) || (flags != -1 && ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != -1);
+}
+
+bool wait_for_list(const char* name, File& list) {
+  struct stat status {};
+  if (::fstat(fd(list), &status) != 0)
+    return false;
+  if (!S_ISFIFO(status.st_mode))
+    return true;
+  // Opened again, this time waiting for a writer: read from the first descriptor, a FIFO that
+  // nobody has opened yet would look like an empty list.
+  int opened = -1;
+  do {
+    opened = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR && stop_signal == 0);
+  if (opened < 0)
+    return false;
+  struct stat reopened {};
+  if (::fstat(opened, &reopened) != 0 || reopened.st_dev != status.st_dev || reopened.st_ino != status.st_ino) {
+    ::close(opened);
+    return false;
+  }
+  ::close(fd(list));
+  list.handle = opened;
+  return true;
+}
+
+bool is_standard_output(File list) {
+  struct stat opened {};
+  struct stat out {};
+  return ::fstat(fd(list), &opened) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         (S_ISREG(opened.st_mode) || S_ISFIFO(opened.st_mode)) && opened.st_dev == out.st_dev &&
+         opened.st_ino == out.st_ino;
 }
 
 long read_list(File list, char* bytes, std::size_t size) {
@@ -184,16 +223,11 @@ void unlock_output(File output) {
   ::fcntl(fd(output), F_SETLK, &whole);
 }
 
-int compare_files(File a, File b) {
-  struct stat first {};
-  struct stat second {};
-  ::fstat(fd(a), &first);
-  ::fstat(fd(b), &second);
-  if (first.st_dev != second.st_dev)
-    return first.st_dev < second.st_dev ? -1 : 1;
-  if (first.st_ino != second.st_ino)
-    return first.st_ino < second.st_ino ? -1 : 1;
-  return 0;
+Identity identity_of(File file) {
+  struct stat status {};
+  if (::fstat(fd(file), &status) != 0)
+    return {};
+  return {static_cast<std::uint64_t>(status.st_dev), 0, static_cast<std::uint64_t>(status.st_ino)};
 }
 
 bool names_file(const char* name, File output) {

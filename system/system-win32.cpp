@@ -108,12 +108,12 @@ bool is_disk_file(HANDLE handle) {
 }
 
 /// The identity of an open file: its volume's serial number and its index on that volume.
-struct Identity {
+struct FileId {
   unsigned long long volume = 0;
   unsigned char index[16] = {};
 };
 
-bool identify(HANDLE handle, Identity& identity) {
+bool identify(HANDLE handle, FileId& identity) {
   // FileIdInfo needs no access right to the file, so it works on a handle opened for writing
   // only, such as a redirected standard output; systems before Windows 8 lack it.
   FILE_ID_INFO id;
@@ -132,8 +132,8 @@ bool identify(HANDLE handle, Identity& identity) {
 }
 
 bool same_file(HANDLE a, HANDLE b) {
-  Identity first;
-  Identity second;
+  FileId first;
+  FileId second;
   return identify(a, first) && identify(b, second) && first.volume == second.volume &&
          RtlEqualMemory(first.index, second.index, sizeof first.index);
 }
@@ -238,6 +238,16 @@ bool open_list(const char* name, File& list) {
   return true;
 }
 
+bool wait_for_list(const char* /*name*/, File& /*list*/) {
+  // A named pipe opens only once its server is there.
+  return true;
+}
+
+bool is_standard_output(File list) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  return out != nullptr && out != INVALID_HANDLE_VALUE && is_disk_file(out) && same_file(handle_of(list), out);
+}
+
 long read_list(File list, char* bytes, std::size_t size) {
   DWORD got = 0;
   const DWORD chunk = size > 1U << 30 ? 1U << 30 : static_cast<DWORD>(size);
@@ -300,18 +310,15 @@ void unlock_output(File output) {
   UnlockFileEx(handle_of(output), 0, MAXDWORD, MAXDWORD, &whole);
 }
 
-int compare_files(File a, File b) {
-  Identity first;
-  Identity second;
-  identify(handle_of(a), first);
-  identify(handle_of(b), second);
-  if (first.volume != second.volume)
-    return first.volume < second.volume ? -1 : 1;
-  for (std::size_t at = 0; at < sizeof first.index; ++at) {
-    if (first.index[at] != second.index[at])
-      return first.index[at] < second.index[at] ? -1 : 1;
-  }
-  return 0;
+Identity identity_of(File file) {
+  FileId identity;
+  if (!identify(handle_of(file), identity))
+    return {};
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  CopyMemory(&low, identity.index, sizeof low);
+  CopyMemory(&high, identity.index + 8, sizeof high);
+  return {identity.volume, high, low};
 }
 
 bool names_file(const char* name, File output) {

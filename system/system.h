@@ -38,8 +38,14 @@ bool write_standard_output(std::string_view bytes);
 /// Writes `bytes` to standard error, as well as it can.
 void write_standard_error(std::string_view bytes);
 
-/// Opens the file `name` for reading; false when it cannot be opened or is a directory.
+/// Opens the file `name` for reading without waiting for a FIFO's writer; false when it cannot be opened or is a directory.
 bool open_list(const char* name, File& list);
+
+/// Waits, where the open list is a FIFO, until someone writes to it; false when it cannot be opened again as the same file or the user stopped the run.
+bool wait_for_list(const char* name, File& list);
+
+/// True when standard output is the open list itself, as after `vornak list.txt >> list.txt`.
+bool is_standard_output(File list);
 
 /// Reads at most `size` bytes of what has arrived of the list: how many, 0 at its end, -1 on a read error.
 long read_list(File list, char* bytes, std::size_t size);
@@ -69,8 +75,15 @@ Lock lock_output(File output);
 /// Gives up the lock on the open output.
 void unlock_output(File output);
 
-/// Orders two open files by what they are (device and inode, volume and file index), the same way in every run whatever their names: negative, 0 or positive.
-int compare_files(File a, File b);
+/// What an open file is, the same in every run whatever its name: device and inode, or volume serial number and file index; zeros where the system cannot tell.
+struct Identity {
+  std::uint64_t device = 0;
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+};
+
+/// The identity of the open file `file`.
+Identity identity_of(File file);
 
 /// True when `name` still leads to the open `output`: nobody removed or replaced it meanwhile.
 bool names_file(const char* name, File output);

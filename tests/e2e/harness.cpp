@@ -152,7 +152,7 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
       close(ends[0]);
       close(ends[1]);
     } else {
-      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | (launch.append_stdout ? O_APPEND : O_TRUNC), 0666);
       if (fd < 0 || dup2(fd, 1) < 0)
         _exit(126);
       close(fd);

@@ -40,6 +40,13 @@ struct Files {
   std::string win32, win16, mac, javax;
 };
 
+/// True while the started run has not ended.
+bool still_running(const Started& started) {
+  // WNOWAIT: a run that has ended is left for wait() to gather.
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 /// The four files a run on these entries must leave.
 Files files_for(const std::vector<Row>& rows) {
   Files files{"REGEDIT4\r\n", "REGEDIT\r\n", "", "255.255.255.255"};
@@ -500,16 +507,47 @@ TEST_F(Run, StandardOutputIntoAnOutputIsRefused) {
   EXPECT_EQ(discarded.status, 0);
 }
 
-TEST_F(Run, FifoThatIsListAndOutputIsRefused) {
+TEST_F(Run, FifoThatIsListAndOutputIsRefusedWithoutAWriter) {
   if (launched())
     GTEST_SKIP() << "needs a FIFO";
+  // Nobody writes to it: the run must refuse it rather than wait for a writer forever.
   ASSERT_EQ(mkfifo((dir / "ip.lst").c_str(), 0644), 0);
-  // A writer keeps the list coming; the run must refuse it rather than wait on it forever.
-  const Started writer = start_program("sh", {.args = {"-c", "echo 1.2.3.4 > ip.lst"}, .stdout_path = "/dev/null"});
-  const Outcome outcome = run({.args = {"ip.lst"}});
+  const Started started = start({.args = {"ip.lst"}});
+  for (int waited = 0; waited < 100 && still_running(started); ++waited)
+    usleep(10000);
+  const bool hung = still_running(started);
+  EXPECT_FALSE(hung) << "still waiting after a second";
+  if (hung)
+    kill(started.pid, SIGKILL);
+  const Outcome outcome = wait(started);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+
+  // A FIFO list that is no output still waits for its writer, and reads what it writes.
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
+  std::filesystem::remove(dir / "ip.lst");
+  const Started run = start({.args = {"list.fifo"}});
+  usleep(200000);
+  EXPECT_TRUE(still_running(run));
+  const Started writer = start_program("sh", {.args = {"-c", "echo 1.2.3.4 > list.fifo"}, .stdout_path = "/dev/null"});
+  EXPECT_EQ(wait(run).status, 0);
   wait(writer);
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
+TEST_F(Run, StandardOutputIntoTheListIsRefusedBeforeTheBanner) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox writes the program's standard output to a file of its own";
+  if (on_windows())
+    GTEST_SKIP() << "Wine cannot tell which volume standard output is on";
+  // As `vornak list.txt >> list.txt` would: the banner must not become part of the list.
+  write_old_outputs();
+  write("list.txt", "1.2.3.4\n");
+  const Outcome outcome = run({.args = {"list.txt"}, .stdout_path = (dir / "list.txt").string(), .append_stdout = true});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, shift_jis("入力ファイルと出力ファイルが同じです") + "\r\n");
+  EXPECT_EQ(read("list.txt"), "1.2.3.4\n");
+  expect_old_outputs();
 }
 
 TEST_F(Run, ReadErrorMidListIsNoEndOfList) {
@@ -657,12 +695,6 @@ class Locks : public Run {
   }
 };
 
-/// True while the started run has not ended.
-bool still_running(const Started& started) {
-  // WNOWAIT: a run that has ended is left for wait() to gather.
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-}
 
 TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   if (!can_hold_locks())
