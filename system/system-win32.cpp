@@ -58,11 +58,17 @@ void expand_wildcard(wchar_t* name, int room) {
   }
   if (!wildcard)
     return;
+  // The first match that is a file: a directory (".", or one whose name matches) is no list.
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(name, &found);
   if (search == INVALID_HANDLE_VALUE)
     return;
+  bool file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  while (!file && FindNextFileW(search, &found))
+    file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   FindClose(search);
+  if (!file)
+    return;
   const int kept = static_cast<int>(last_part - name);
   if (lstrlenW(found.cFileName) + kept < room)
     lstrcpyW(last_part, found.cFileName);

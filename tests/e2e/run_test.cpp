@@ -236,6 +236,18 @@ TEST_F(Run, WildcardTakesTheFirstMatchOnWindows) {
   const Outcome outcome = run({.args = {"onl*.lst"}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(read("ip.lst"), "255.255.255.255,1.1.1.1\r\n");
+
+  // Directories are skipped, "." among them, as on MS-DOS: in a folder that holds a directory
+  // a.txt and a file b.txt, "*" (before any output exists) and "*.txt" both take b.txt.
+  std::filesystem::create_directories(dir / "sub" / "a.txt");
+  write("sub/b.txt", "4.4.4.4\n");
+  for (const char* pattern : {"*", "*.txt"}) {
+    SCOPED_TRACE(pattern);
+    const Outcome skipped = run({.args = {pattern}, .subfolder = "sub"});
+    EXPECT_EQ(skipped.status, 0);
+    EXPECT_EQ(skipped.out, said(success));
+    EXPECT_EQ(read("sub/ip.lst"), "255.255.255.255,4.4.4.4\r\n");
+  }
 }
 
 TEST_F(Run, ListThatCannotBeOpenedTouchesNoFile) {
