@@ -135,13 +135,53 @@ bool open_handle(std::uint16_t function, const char* name, vornak::File& file, s
   return true;
 }
 
-/// The fully qualified name of `name` as DOS spells it (function 60h), into `name_out`.
+bool is_lead_byte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+/// The fully qualified name of `name` made fully canonical, into `name_out`: as TRUENAME
+/// (function 60h) gives it, then each part in capitals, cut to 8.3 as DOS stores it and without
+/// a trailing point, which DOSBox leaves there.
 bool canonical(const char* name, char (&name_out)[128]) {
+  char raw[128];
   Registers r;
   r.ax = 0x6000;
   r.si = offset(name);
-  r.di = offset(name_out);
-  return dos(r);
+  r.di = offset(raw);
+  if (!dos(r))
+    return false;
+  std::size_t in = 0;
+  std::size_t out = 0;
+  while (raw[in] != '\0' && out + 4 < sizeof name_out) {
+    if (raw[in] == '\\' || raw[in] == '/') {
+      name_out[out++] = '\\';
+      ++in;
+      continue;
+    }
+    // One part: up to 8 bytes of name, then a point and up to 3 of extension where it has one.
+    std::size_t taken = 0;
+    bool extension = false;
+    for (; raw[in] != '\0' && raw[in] != '\\' && raw[in] != '/'; ++in) {
+      const auto byte = static_cast<unsigned char>(raw[in]);
+      if (byte == '.' && !extension) {
+        extension = true;
+        taken = 0;
+        continue;
+      }
+      const std::size_t width = is_lead_byte(byte) && raw[in + 1] != '\0' ? 2 : 1;
+      if (taken + width <= (extension ? 3U : 8U) && out + width + 2 < sizeof name_out) {
+        if (extension && taken == 0)
+          name_out[out++] = '.';
+        name_out[out++] = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : raw[in];
+        if (width == 2)
+          name_out[out++] = raw[in + 1];
+      }
+      taken += width;
+      in += width - 1;
+    }
+  }
+  name_out[out] = '\0';
+  return true;
 }
 
 bool is_blank(char c) {
@@ -185,6 +225,134 @@ void expand_wildcard(std::size_t length) {
     argument[at++] = *name;
   argument[at] = '\0';
 }
+
+}  // namespace
+
+namespace {
+
+/// Calls the multiplex interrupt with `ax` and `bx`; ES:DI as it returns, ES put back after.
+bool multiplex(std::uint16_t ax, std::uint16_t bx, std::uint16_t& segment, std::uint16_t& at) {
+  std::uint32_t eax = ax, ebx = bx, ecx = 0, edi = 0xFFFF;
+  bool carry = false;
+  asm volatile("pushw %%es\n\tint $0x2f\n\tmovw %%es, %%cx\n\tpopw %%es"
+               : "+a"(eax), "+b"(ebx), "+c"(ecx), "+D"(edi), "=@ccc"(carry)
+               :
+               : "edx", "esi", "memory");
+  segment = static_cast<std::uint16_t>(ecx);
+  at = static_cast<std::uint16_t>(edi);
+  // A DOS that lacks the call leaves DI as it was given.
+  return !carry && at != 0xFFFF;
+}
+
+/// Copies `size` bytes from `segment`:`at` into `to`.
+void copy_far(std::uint16_t segment, std::uint16_t at, void* to, std::uint16_t size) {
+  std::uint32_t esi = at, edi = offset(to), ecx = size, seg = segment;
+  asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+               : "+S"(esi), "+D"(edi), "+c"(ecx)
+               : "r"(seg)
+               : "memory");
+}
+
+/// Moves the position of `file` by `method` (0 start, 1 here, 2 end); the new position.
+std::uint32_t seek(std::uint16_t file, std::uint16_t method) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4200 | method);
+  r.bx = file;
+  dos(r);
+  return static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
+}
+
+/// The last part of the canonical `path` as a directory entry spells it: 8 and 3 bytes, blank-padded.
+void entry_name(const char* path, char (&name)[11]) {
+  const char* last = path;
+  for (const char* at = path; *at != '\0'; ++at) {
+    if (*at == '\\')
+      last = at + 1;
+  }
+  for (char& c : name)
+    c = ' ';
+  std::size_t to = 0;
+  for (; *last != '\0'; ++last) {
+    if (*last == '.')
+      to = 8;
+    else if (to < sizeof name)
+      name[to++] = *last;
+  }
+}
+
+/// True when standard output is the file `name`, as after `VORNAK LIST.TXT > IP.LST`. Asked of
+/// the name, not of a second handle: DOSBox's FAT driver loses a cluster when the file the
+/// shell writes is opened again.
+bool is_standard_output_named(const char* name) {
+  // A file, not a device, on the drive of `name`.
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = 1;
+  if (!dos(r) || (r.dx & 0x80) != 0)
+    return false;
+  const std::uint16_t info = r.dx;
+  char path[128];
+  if (!canonical(name, path) || path[1] != ':' || (path[0] - 'A') != (info & 0x3F))
+    return false;
+  // Size and time of last change, through the handle; the commit makes what the shell wrote reach the directory entry.
+  r = {};
+  r.ax = 0x6800;
+  r.bx = 1;
+  dos(r);
+  const std::uint32_t here = seek(1, 1);
+  const std::uint32_t size = seek(1, 2);
+  seek_to(1, here);
+  r = {};
+  r.ax = 0x5700;
+  r.bx = 1;
+  if (!dos(r))
+    return false;
+  const std::uint16_t time = r.cx;
+  const std::uint16_t date = r.dx;
+  // The same of the named file, from its directory entry (find-first fills the DTA).
+  r = {};
+  r.ax = 0x1A00;
+  r.dx = offset(found);
+  dos(r);
+  r = {};
+  r.ax = 0x4E00;
+  r.cx = 0x06;
+  r.dx = offset(path);
+  if (!dos(r))
+    return false;
+  std::uint32_t found_size = 0;
+  std::uint16_t found_time = 0;
+  std::uint16_t found_date = 0;
+  __builtin_memcpy(&found_time, found + 0x16, 2);
+  __builtin_memcpy(&found_date, found + 0x18, 2);
+  __builtin_memcpy(&found_size, found + 0x1A, 4);
+  if (found_size != size || found_time != time || found_date != date)
+    return false;
+  // Where DOS keeps a system file table entry for the handle (INT 2Fh 1220h, then 1216h), it
+  // names the file too; DOSBox keeps none, and there the drive, size and time stand for it. A
+  // false match refuses a run; it never loses a file.
+  std::uint16_t segment = 0;
+  std::uint16_t at = 0;
+  if (multiplex(0x1220, 1, segment, at)) {
+    unsigned char index = 0xFF;
+    copy_far(segment, at, &index, 1);
+    unsigned char entry[0x2B];
+    if (index != 0xFF && multiplex(0x1216, index, segment, at)) {
+      copy_far(segment, at, entry, sizeof entry);
+      char wanted[11];
+      entry_name(path, wanted);
+      if (entry[0x20] > ' ') {
+        for (std::size_t c = 0; c < sizeof wanted; ++c) {
+          if (entry[0x20 + c] != static_cast<unsigned char>(wanted[c]))
+            return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+const char* list_path = nullptr;
 
 }  // namespace
 
@@ -293,6 +461,7 @@ void write_standard_error(std::string_view bytes) {
 }
 
 bool open_list(const char* name, File& list) {
+  list_path = name;
   Registers r;
   r.ax = 0x4300;
   r.dx = offset(name);
@@ -308,7 +477,7 @@ bool wait_for_list(const char* /*name*/, File& /*list*/) {
 }
 
 bool is_standard_output(File /*list*/) {
-  return false;
+  return list_path != nullptr && is_standard_output_named(list_path);
 }
 
 long read_list(File list, char* bytes, std::size_t size) {
@@ -331,6 +500,8 @@ bool is_list(File /*list*/, const char* list_name, const char* name) {
 }
 
 bool open_output(const char* name, File& output, bool& created) {
+  if (is_standard_output_named(name))
+    return false;
   // DOS refuses to open a read-only file for writing, but DOSBox's FAT driver opens it: the
   // attribute is asked first, so a read-only output fails on every DOS alike.
   Registers r;
@@ -348,7 +519,8 @@ bool open_output(const char* name, File& output, bool& created) {
 }
 
 bool same_regular_file(File /*a*/, File /*b*/) {
-  // The outputs are distinct names in one folder, and FAT has no links.
+  // The outputs are distinct names in one folder, and FAT has no links; standard output is
+  // compared with each output's name before it is opened.
   return false;
 }
 

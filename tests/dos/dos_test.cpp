@@ -27,6 +27,7 @@ class Dos : public ToolTest {
   /// A FAT floppy image of `kibibytes` in the case's folder, holding `files` in this order.
   std::string floppy(int kibibytes, const std::vector<std::pair<std::string, std::string>>& files) {
     const std::string image = (dir / "floppy.img").string();
+    std::filesystem::remove(image);
     const std::string make = std::string(VORNAK_MKFS_FAT) + " -C " + image + " " + std::to_string(kibibytes) + " >/dev/null";
     EXPECT_EQ(std::system(make.c_str()), 0);
     for (const auto& [name, contents] : files) {
@@ -76,17 +77,76 @@ TEST_F(Dos, ArgumentIsSplitAndExpandedAsTheDosStartUpCodeDid) {
 }
 
 TEST_F(Dos, ListNamedAsAnOutputAnyWayIsRefused) {
+  // Not among them: the folder reached through a second DOSBox mount of the same host folder,
+  // which DOS has no means to tell from another folder (the README says so).
+  const std::vector<std::string> spellings = {"IP.LST", "ip.lst", ".\\IP.LST", "C:\\SUB\\IP.LST", "IP_BCAST.",
+                                              "IP_BCAS?", "IP.L*", "ipmsg32.reg"};
+  // On a folder of the host.
   std::filesystem::create_directory(dir / "SUB");
-  for (const auto& name : outputs)
-    write("SUB/" + name, "old " + name);
-  for (const char* list : {"IP.LST", ".\\IP.LST", "C:\\SUB\\IP.LST"}) {
-    SCOPED_TRACE(list);
+  for (const std::string& list : spellings) {
+    SCOPED_TRACE("host folder: " + list);
+    for (const auto& name : outputs)
+      write("SUB/" + name, "old " + name);
     const Outcome outcome = run({.args = {list}, .env = {"VORNAK_DOS_DRIVE_C=" + dir.string(), "VORNAK_DOS_DIR=SUB"}});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
     for (const auto& name : outputs)
       EXPECT_EQ(read("SUB/" + name), "old " + name);
   }
+  // On a FAT disk.
+  std::vector<std::pair<std::string, std::string>> old;
+  for (const char* name : {"IPMSG32.REG", "IPMSG16.REG", "IP_BCAST", "IP.LST"})
+    old.emplace_back(name, std::string("old ") + name);
+  for (std::string list : spellings) {
+    if (list.starts_with("C:"))
+      list = "A:" + list.substr(6);
+    SCOPED_TRACE("FAT disk: " + list);
+    const std::string image = floppy(1440, old);
+    const Outcome outcome = run({.args = {list}, .env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    for (const auto& [name, contents] : old)
+      EXPECT_EQ(read_floppy(image, name), contents) << name;
+    expect_disk_sound(image);
+  }
+}
+
+TEST_F(Dos, StandardOutputIntoAnOutputOrTheListIsRefused) {
+  const std::vector<std::string> names = {"IPMSG32.REG", "IPMSG16.REG", "IP_BCAST", "IP.LST"};
+  const std::vector<std::string> slots = {"Win32", "Win16", "Mac", "Java,X"};
+  for (const bool fat : {false, true}) {
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+      SCOPED_TRACE((fat ? "FAT disk: >" : "host folder: >") + names[slot]);
+      std::vector<std::pair<std::string, std::string>> old = {{"LIST.TXT", "1.2.3.4\r\n"}};
+      for (const auto& name : names)
+        old.emplace_back(name, "old " + name);
+      std::vector<std::string> env = {"VORNAK_DOS_STDOUT=>" + names[slot]};
+      std::string image;
+      if (fat) {
+        image = floppy(1440, old);
+        env.insert(env.end(), {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"});
+      } else {
+        for (const auto& [name, contents] : old)
+          write(name, contents);
+      }
+      const Outcome outcome = run({.args = {"LIST.TXT"}, .env = env});
+      EXPECT_EQ(outcome.status, 1);
+      // The shell emptied the file it sent standard output to; the run put its message there
+      // and changed nothing else.
+      for (std::size_t other = 0; other < names.size(); ++other) {
+        const std::string contents = fat ? read_floppy(image, names[other]) : read(names[other]);
+        EXPECT_EQ(contents, other == slot ? said(slots[slot] + "用出力ファイルをオープンできません") : "old " + names[other])
+            << names[other];
+      }
+      // No disk check here: DOSBox's shell loses the old cluster of any file it empties for a
+      // program's redirected output, whatever the program.
+    }
+  }
+  // Appended to the list, the banner would become part of it: refused before the banner.
+  write("LIST.TXT", "1.2.3.4\r\n");
+  const Outcome appended = run({.args = {"LIST.TXT"}, .env = {"VORNAK_DOS_STDOUT=>>LIST.TXT"}});
+  EXPECT_EQ(appended.status, 1);
+  EXPECT_EQ(read("LIST.TXT"), "1.2.3.4\r\n");
 }
 
 TEST_F(Dos, ReadOnlyOutputStopsTheRunBeforeAnythingIsEmptied) {

@@ -3,7 +3,8 @@
 # drive C: (or VORNAK_DOS_DRIVE_C), the program's folder drive D:, and the program's standard
 # output and exit status come back as this script's own. VORNAK_DOS_DIR names a folder of C:
 # to start in, VORNAK_DOS_IMAGE a FAT image mounted as A:, VORNAK_DOS_SETUP a batch line run
-# before the program.
+# before the program, VORNAK_DOS_STDOUT a redirection of the program's standard output in DOS's
+# own terms (such as ">IP.LST"), in place of the one this script reads back.
 # usage: run.sh PROGRAM.EXE [ARGUMENT...]
 set -eu
 program=$(realpath "$1")
@@ -28,7 +29,7 @@ done
   [ -z "${VORNAK_DOS_IMAGE:-}" ] || printf 'imgmount a "%s" -t floppy\n' "$VORNAK_DOS_IMAGE"
   printf 'c:\ncd \\%s\n' "${VORNAK_DOS_DIR:-}"
   [ -z "${VORNAK_DOS_SETUP:-}" ] || printf '%s\n' "$VORNAK_DOS_SETUP"
-  printf 'd:\\%s%s > e:\\out\n' "$(basename "$program")" "$line"
+  printf 'd:\\%s%s %s\n' "$(basename "$program")" "$line" "${VORNAK_DOS_STDOUT:->e:\\out}"
   printf 'if errorlevel 2 goto other\nif errorlevel 1 goto one\necho 0 > e:\\status\ngoto end\n'
   printf ':one\necho 1 > e:\\status\ngoto end\n:other\necho 2 > e:\\status\n:end\nexit\n'
 } >"$scratch/dosbox.conf"
@@ -41,5 +42,5 @@ HOME="$scratch/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   exit 125
 }
 [ -f "$scratch/io/STATUS" ] || { echo "no exit status from DOS:" >&2; cat "$scratch/dosbox.log" >&2; exit 125; }
-cat "$scratch/io/OUT"
+[ -n "${VORNAK_DOS_STDOUT:-}" ] || cat "$scratch/io/OUT"
 exit "$(tr -dc 0-9 <"$scratch/io/STATUS")"

@@ -494,7 +494,7 @@ TEST_F(Run, OutputsThatAreOneFileAreRefused) {
 
 TEST_F(Run, StandardOutputIntoAnOutputIsRefused) {
   if (on_dos())
-    GTEST_SKIP() << "MS-DOS cannot tell where standard output goes";
+    GTEST_SKIP() << "the DOS cases redirect standard output in DOS itself";
   // Wine gives a standard handle inherited from a Linux descriptor no volume serial number.
   if (on_windows())
     GTEST_SKIP() << "Wine cannot tell which volume standard output is on";
