@@ -336,8 +336,8 @@ bool is_standard_output_named(const char* name) {
   if (multiplex(0x1220, 1, segment, at)) {
     unsigned char index = 0xFF;
     copy_far(segment, at, &index, 1);
-    unsigned char entry[0x2B];
     if (index != 0xFF && multiplex(0x1216, index, segment, at)) {
+      unsigned char entry[0x2B];
       copy_far(segment, at, entry, sizeof entry);
       char wanted[11];
       entry_name(path, wanted);
