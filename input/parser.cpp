@@ -48,7 +48,7 @@ bool read_signed(const char*& at, unsigned& value) {
 
 }  // namespace
 
-std::size_t parse_quad(const char* text, Quad& quad) {
+Parsed parse_quad(const char* text, Quad& quad) {
   // The closing NUL is neither digit, sign, blank nor point, so no test looks for the end.
   // Each test is ordered so that the common text, digits and points alone, takes the fewest.
   const char* at = text;
@@ -57,15 +57,15 @@ std::size_t parse_quad(const char* text, Quad& quad) {
     if (digit_value(*at) <= 9) {
       at = read_digits(at, value);
     } else if (!read_signed(at, value)) {
-      return static_cast<std::size_t>(at - text);
+      return {static_cast<std::size_t>(at - text), false};
     }
     quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     if (++place == quad.size())
-      return static_cast<std::size_t>(at - text);
+      return {static_cast<std::size_t>(at - text), true};
     if (*at != '.')
       at = skip_space(at);
     if (*at != '.')
-      return static_cast<std::size_t>(at - text);
+      return {static_cast<std::size_t>(at - text), false};
     ++at;
   }
 }

@@ -9,7 +9,13 @@ namespace vornak {
 /// The four numbers of a dotted address, first place first, each a 16-bit signed value.
 using Quad = std::array<std::int16_t, 4>;
 
-/// Stores the numbers of "%d.%d.%d.%d" at the start of `text`, which ends at its first NUL, into `quad` place by place, leaving every place it does not reach as it was; returns how many bytes it read, all of them digits, signs, points or blanks.
-std::size_t parse_quad(const char* text, Quad& quad);
+/// What parse_quad() read.
+struct Parsed {
+  std::size_t read;  ///< bytes, all of them digits, signs, points or blanks
+  bool complete;     ///< all four numbers were found
+};
+
+/// Stores the numbers of "%d.%d.%d.%d" at the start of `text`, which ends at its first NUL, into `quad` place by place, leaving every place it does not reach as it was.
+Parsed parse_quad(const char* text, Quad& quad);
 
 }  // namespace vornak

@@ -35,6 +35,8 @@ void read_more(Reader& reader) {
   if (read <= 0) {
     reader.ended = true;
     reader.failed = read < 0;
+    if (read < 0)
+      reader.error = last_error();
     return;
   }
   auto got = static_cast<std::size_t>(read);
@@ -87,6 +89,8 @@ bool next_entry(Reader& reader, std::string_view& text) {
       ++taken;  // the LF
     }
     reader.next += taken;
+    reader.line_ended = taken > length;
+    reader.line += reader.line_ended ? 1 : 0;
     // A copy of its own, so that the parser finds the text's end at a NUL instead of counting.
     char* const entry = reader.entry.data();
     std::memcpy(entry, start, entry_chunk);

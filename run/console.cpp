@@ -8,8 +8,16 @@ namespace vornak {
 
 Console open_console() {
   Console console;
-  console.utf8 = messages_in_utf8();
+  console.english = messages_in_english();
+  console.utf8 = stream_in_utf8(false);
+  console.error_utf8 = stream_in_utf8(true);
   return console;
+}
+
+std::string_view text_of(const Console& console, const Message& message, bool error) {
+  if (console.english)
+    return message.english;
+  return (error ? console.error_utf8 : console.utf8) ? message.utf8 : message.shift_jis;
 }
 
 namespace {
@@ -35,7 +43,27 @@ void say(Console& console, std::string_view line) {
 }
 
 void say(Console& console, const Message& message) {
-  say(console, console.utf8 ? message.utf8 : message.shift_jis);
+  say(console, text_of(console, message, false));
+}
+
+void tell(const Console& console, const Message& message) {
+  write_standard_error(text_of(console, message, true));
+  write_standard_error("\r\n");
+}
+
+void tell(std::string_view where, std::string_view what, std::string_view value) {
+  write_standard_error("vornak: ");
+  write_standard_error(where);
+  write_standard_error(": ");
+  const std::size_t mark = what.find("%s");
+  if (mark == std::string_view::npos) {
+    write_standard_error(what);
+  } else {
+    write_standard_error(what.substr(0, mark));
+    write_standard_error(value);
+    write_standard_error(what.substr(mark + 2));
+  }
+  write_standard_error("\r\n");
 }
 
 bool flush(Console& console) {
@@ -46,11 +74,8 @@ bool flush(Console& console) {
 }
 
 bool finish(Console& console) {
-  if (!flush(console)) {
-    const Message& note = stdout_write;
-    write_standard_error(console.utf8 ? note.utf8 : note.shift_jis);
-    write_standard_error("\r\n");
-  }
+  if (!flush(console))
+    tell(console, stdout_write);
   return !console.failed;
 }
 

@@ -5,10 +5,11 @@
 
 namespace vornak {
 
-/// One message to the user, in both of the encodings it may be shown in.
+/// One message to the user, in each language and encoding it may be shown in.
 struct Message {
-  const char* utf8;
-  const char* shift_jis;  ///< code page 932, the tool's own encoding
+  const char* utf8;       ///< Japanese, UTF-8
+  const char* shift_jis;  ///< Japanese, code page 932, the tool's own encoding
+  const char* english;    ///< English, ASCII
 };
 
 /// The banner's lines, ASCII, printed first on every run.
@@ -17,24 +18,17 @@ extern const std::array<std::string_view, 6> banner;
 /// The line that follows `no_argument`, ASCII.
 extern const std::string_view usage;
 
-extern const Message no_argument;
-extern const Message input_open;
-extern const Message same_file;
-extern const Message input_read;
-extern const Message too_many;
-extern const Message success;
-extern const Message stdout_write;
+/// What --version prints after the banner, ASCII.
+extern const std::string_view licence;
 
-/// The result line of a run that the user stopped.
-extern const Message interruption;
-
-/// The note on standard error when the file system has no locks to give.
-extern const Message no_locks;
+#define VORNAK_MESSAGE(name, japanese, english) extern const Message name;
+#include "run/messages.inc"
+#undef VORNAK_MESSAGE
 
 /// "<slot>用出力ファイルをオープンできません", for each output in the fixed order Win32, Win16, Mac, Java,X.
-extern const std::array<Message, 4> output_open;
+extern const std::array<const Message*, 4> output_open;
 
 /// "<slot>用出力ファイルに書き込めません", in the same order.
-extern const std::array<Message, 4> output_write;
+extern const std::array<const Message*, 4> output_write;
 
 }  // namespace vornak

@@ -1,5 +1,5 @@
-// Shared by the platforms: only the POSIX one reads locale settings, but the rule is tested
-// on its own.
+// Shared by the platforms: only the POSIX one reads locale settings, but the rules are tested
+// on their own.
 
 #include "system/system.h"
 
@@ -11,17 +11,28 @@ char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+/// The first of the three settings that is set and not empty, as gettext takes it; "" for none.
+const char* first_setting(const char* a, const char* b, const char* c) {
+  for (const char* setting : {a, b, c}) {
+    if (setting != nullptr && *setting != '\0')
+      return setting;
+  }
+  return "";
+}
+
 }  // namespace
 
+bool locale_is_english(const char* lc_all, const char* lc_messages, const char* lang) {
+  const std::string_view name = first_setting(lc_all, lc_messages, lang);
+  // The language is what stands before the territory, the codeset and the modifier.
+  const std::string_view language = name.substr(0, name.find_first_of("_.@"));
+  if (language.empty() || language == "C" || language == "POSIX")
+    return false;
+  return !(language.size() >= 2 && lower(language[0]) == 'j' && lower(language[1]) == 'a');
+}
+
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  const char* name = "";
-  for (const char* setting : {lc_all, lc_ctype, lang}) {
-    if (setting != nullptr && *setting != '\0') {
-      name = setting;
-      break;
-    }
-  }
-  std::string_view codeset(name);
+  std::string_view codeset(first_setting(lc_all, lc_ctype, lang));
   const auto point = codeset.find('.');
   if (point == std::string_view::npos)
     return false;

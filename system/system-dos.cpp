@@ -76,14 +76,25 @@ struct Registers {
 };
 
 /// Calls DOS; false when it reports an error (carry set), whose code is then in `ax`.
+/// The error code of the last DOS call that failed, for the line on standard error.
+std::uint16_t dos_error = 0;
+
 bool dos(Registers& r) {
   bool carry = false;
   asm volatile("int $0x21"
                : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(carry)
                :
                : "memory");
+  if (carry)
+    dos_error = r.ax;
   return !carry;
 }
+
+// DOS error codes that the tool's calls meet, and a disk that is full.
+constexpr std::uint16_t access_denied = 5;
+constexpr std::uint16_t disk_full = 0x27;
+// Not DOS's own: the file that standard output goes to.
+constexpr std::uint16_t is_standard_output_code = 0x100;
 
 /// A pointer as the 16-bit offset DOS takes with DS or ES.
 std::uint16_t offset(const void* pointer) {
@@ -103,8 +114,12 @@ bool write_handle(std::uint16_t to, const char* bytes, std::size_t size) {
     r.cx = chunk;
     r.dx = offset(bytes);
     // A short write is a full disk.
-    if (!dos(r) || r.ax != chunk)
+    if (!dos(r))
       return false;
+    if (r.ax != chunk) {
+      dos_error = disk_full;
+      return false;
+    }
     bytes += chunk;
     size -= chunk;
   }
@@ -397,6 +412,16 @@ void* memchr(const void* bytes, int value, std::size_t size) {
   return nullptr;
 }
 
+int memcmp(const void* a, const void* b, std::size_t size) {
+  const auto* first = static_cast<const unsigned char*>(a);
+  const auto* second = static_cast<const unsigned char*>(b);
+  for (; size > 0; --size, ++first, ++second) {
+    if (*first != *second)
+      return *first < *second ? -1 : 1;
+  }
+  return 0;
+}
+
 std::size_t strlen(const char* text) {
   std::size_t length = 0;
   while (text[length] != '\0')
@@ -420,21 +445,16 @@ void __throw_out_of_range_fmt(const char* /*format*/, ...) {  // NOLINT
 
 namespace vornak {
 
-const char* start_up(int /*argc*/, char** /*argv*/) {
-  // DOS puts the old vector back from the PSP when the program ends.
-  Registers vector;
-  vector.ax = 0x2523;
-  vector.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&vornak_break_handler));
-  dos(vector);
+namespace {
+
+/// Copies the next argument of the command tail, from `at` on, into `argument`; its length, 0 when none is left.
+std::size_t next_argument(std::size_t& at) {
   // The command tail lies in the PSP at 81h, its length at 80h: blanks separate arguments and
   // double quotes group blanks into one, the quotes themselves left out.
   const auto* tail = reinterpret_cast<const char*>(0x81);
   const std::size_t tail_length = *reinterpret_cast<const unsigned char*>(0x80);
-  std::size_t at = 0;
   while (at < tail_length && is_blank(tail[at]))
     ++at;
-  if (at >= tail_length || tail[at] == '\r')
-    return nullptr;
   std::size_t length = 0;
   bool quoted = false;
   for (; at < tail_length && tail[at] != '\r' && (quoted || !is_blank(tail[at])); ++at) {
@@ -444,12 +464,98 @@ const char* start_up(int /*argc*/, char** /*argv*/) {
       argument[length++] = tail[at];
   }
   argument[length] = '\0';
-  expand_wildcard(length);
-  return argument;
+  return length;
 }
 
-bool messages_in_utf8() {
+}  // namespace
+
+Arguments start_up(int /*argc*/, char** /*argv*/) {
+  // DOS puts the old vector back from the PSP when the program ends.
+  Registers vector;
+  vector.ax = 0x2523;
+  vector.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&vornak_break_handler));
+  dos(vector);
+  std::size_t at = 0;
+  std::size_t length = next_argument(at);
+  if (length == 0)
+    return {};
+  // The list is the first argument, or the second behind "--"; only its name is expanded.
+  const bool marked = length == 2 && argument[0] == '-' && argument[1] == '-';
+  if (marked && (length = next_argument(at)) == 0)
+    return {"--", nullptr};
+  const bool help = !marked && length == 2 && argument[0] == '/' && argument[1] == '?';
+  if (!help)
+    expand_wildcard(length);
+  return marked ? Arguments{"--", argument} : Arguments{argument, nullptr};
+}
+
+bool slash_asks_help() {
+  return true;
+}
+
+bool messages_in_english() {
+  // LANG in the environment, as FreeDOS programs read it: unset or JA... is Japanese. The
+  // environment's segment is at 2Ch in the PSP; it holds NAME=VALUE strings up to an empty one.
+  const std::uint16_t segment = *reinterpret_cast<const std::uint16_t*>(0x2C);
+  char text[6];
+  for (std::uint16_t at = 0; at < 0x7FF0;) {
+    copy_far(segment, at, text, sizeof text);
+    if (text[0] == '\0')
+      return false;
+    if (text[0] == 'L' && text[1] == 'A' && text[2] == 'N' && text[3] == 'G' && text[4] == '=') {
+      const char first = text[5];
+      char second = 0;
+      copy_far(segment, static_cast<std::uint16_t>(at + 6), &second, 1);
+      const bool japanese = first == '\0' || ((first | 0x20) == 'j' && (second | 0x20) == 'a');
+      return !japanese;
+    }
+    // On to the string behind this one's NUL.
+    char c = 1;
+    while (c != '\0' && at < 0x7FF0)
+      copy_far(segment, at++, &c, 1);
+  }
   return false;
+}
+
+bool stream_in_utf8(bool /*error*/) {
+  return false;
+}
+
+int last_error() {
+  return dos_error;
+}
+
+std::string_view error_text(int code) {
+  switch (code) {
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case access_denied:
+      return "access denied";
+    case 0x0F:
+      return "invalid drive";
+    case 0x13:
+      return "disk is write-protected";
+    case 0x15:
+      return "drive not ready";
+    case 0x1D:
+      return "write fault";
+    case 0x1E:
+      return "read fault";
+    case 0x1F:
+      return "general failure";
+    case 0x20:
+      return "sharing violation";
+    case disk_full:
+      return "disk full";
+    case is_standard_output_code:
+      return "standard output goes there";
+    default:
+      return "DOS error";
+  }
 }
 
 bool write_standard_output(std::string_view bytes) {
@@ -466,8 +572,10 @@ bool open_list(const char* name, File& list) {
   r.ax = 0x4300;
   r.dx = offset(name);
   // A directory cannot be read as a list.
-  if (dos(r) && (r.cx & 0x10) != 0)
+  if (dos(r) && (r.cx & 0x10) != 0) {
+    dos_error = access_denied;
     return false;
+  }
   std::uint16_t error = 0;
   return open_handle(0x3D00, name, list, error);
 }
@@ -500,15 +608,19 @@ bool is_list(File /*list*/, const char* list_name, const char* name) {
 }
 
 bool open_output(const char* name, File& output, bool& created) {
-  if (is_standard_output_named(name))
+  if (is_standard_output_named(name)) {
+    dos_error = is_standard_output_code;
     return false;
+  }
   // DOS refuses to open a read-only file for writing, but DOSBox's FAT driver opens it: the
   // attribute is asked first, so a read-only output fails on every DOS alike.
   Registers r;
   r.ax = 0x4300;
   r.dx = offset(name);
-  if (dos(r) && (r.cx & 0x11) != 0)
+  if (dos(r) && (r.cx & 0x11) != 0) {
+    dos_error = access_denied;
     return false;
+  }
   created = false;
   std::uint16_t error = 0;
   if (open_handle(0x3D01, name, output, error))
@@ -529,7 +641,7 @@ File standard_output() {
 }
 
 // MS-DOS runs one program at a time: no lock to take, and no other run to replace a file.
-Lock lock_output(File /*output*/) {
+Lock lock_output(File /*output*/, bool /*wait*/) {
   return Lock::held;
 }
 

@@ -60,7 +60,7 @@ int open_write_only(const char* name, int extra) {
 
 }  // namespace
 
-const char* start_up(int argc, char** argv) {
+Arguments start_up(int argc, char** argv) {
   // With a standard descriptor closed, the first file the run opens would take its number and
   // the messages would land in a setup file. A read-only /dev/null holds the place, so writes
   // to it fail and are noticed.
@@ -85,11 +85,29 @@ const char* start_up(int argc, char** argv) {
     if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
       ::sigaction(signal, &stop, nullptr);
   }
-  return argc > 1 ? argv[1] : nullptr;
+  return {argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr};
 }
 
-bool messages_in_utf8() {
+bool slash_asks_help() {
+  return false;
+}
+
+bool messages_in_english() {
+  return locale_is_english(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+bool stream_in_utf8(bool /*error*/) {
+  // A terminal, a file or a pipe alike takes the locale's bytes.
   return locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+int last_error() {
+  return errno;
+}
+
+std::string_view error_text(int code) {
+  // The tool never sets a locale: the texts are the C library's English ones.
+  return std::strerror(code);
 }
 
 bool write_standard_output(std::string_view bytes) {
@@ -111,8 +129,12 @@ bool open_list(const char* name, File& list) {
     return false;
   list.handle = opened;
   struct stat status {};
-  if (::fstat(opened, &status) != 0 || S_ISDIR(status.st_mode))
+  if (::fstat(opened, &status) != 0)
     return false;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   const int flags = ::fcntl(opened, F_GETFL);
   return S_ISFIFO(status.st_mode) || (flags != -1 && ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != -1);
 }
@@ -197,7 +219,7 @@ File standard_output() {
   return File{STDOUT_FILENO};
 }
 
-Lock lock_output(File output) {
+Lock lock_output(File output, bool wait) {
   // fcntl locks, not flock: they hold across NFS too. Devices and pipes are not shared files.
   struct stat status {};
   if (!is_regular(fd(output), status))
@@ -206,10 +228,12 @@ Lock lock_output(File output) {
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   for (;;) {
-    if (::fcntl(fd(output), F_SETLKW, &whole) == 0)
+    if (::fcntl(fd(output), wait ? F_SETLKW : F_SETLK, &whole) == 0)
       return Lock::held;
     if (stop_signal != 0)
       return Lock::interrupted;
+    if (!wait && (errno == EAGAIN || errno == EACCES))
+      return Lock::busy;
     // ENOLCK (NFS without a lock manager), EOPNOTSUPP and the like: no lock to be had.
     if (errno != EINTR)
       return Lock::unavailable;

@@ -183,7 +183,7 @@ wchar_t* append_hex(wchar_t* to, unsigned long long value) {
 
 }  // namespace
 
-const char* start_up(int /*argc*/, char** /*argv*/) {
+Arguments start_up(int /*argc*/, char** /*argv*/) {
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0, FALSE,
                   DUPLICATE_SAME_ACCESS);
   cleaned_up = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -192,27 +192,60 @@ const char* start_up(int /*argc*/, char** /*argv*/) {
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   if (arguments == nullptr)
-    return nullptr;
-  if (count < 2) {
-    LocalFree(arguments);
-    return nullptr;
+    return {};
+  Arguments result;
+  if (count >= 2) {
+    // The list is the first argument, or the second behind "--"; only its name is expanded.
+    const bool marked = lstrcmpW(arguments[1], L"--") == 0;
+    if (marked)
+      result.first = "--";
+    const int list = marked ? 2 : 1;
+    if (list < count) {
+      const bool fits = lstrlenW(arguments[list]) < max_path;
+      if (fits)
+        lstrcpyW(wide_name, arguments[list]);
+      const char* taken = "";
+      if (fits && (marked || lstrcmpW(wide_name, L"/?") != 0))
+        expand_wildcard(wide_name, max_path);
+      if (fits && WideCharToMultiByte(CP_UTF8, 0, wide_name, -1, argument, sizeof argument, nullptr, nullptr) > 0)
+        taken = argument;
+      (marked ? result.second : result.first) = taken;
+    }
   }
-  const bool fits = lstrlenW(arguments[1]) < max_path;
-  if (fits)
-    lstrcpyW(wide_name, arguments[1]);
   LocalFree(arguments);
-  if (!fits)
-    return "";
-  expand_wildcard(wide_name, max_path);
-  if (WideCharToMultiByte(CP_UTF8, 0, wide_name, -1, argument, sizeof argument, nullptr, nullptr) <= 0)
-    return "";
-  return argument;
+  return result;
 }
 
-bool messages_in_utf8() {
+bool slash_asks_help() {
+  return true;
+}
+
+bool messages_in_english() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_JAPANESE;
+}
+
+bool stream_in_utf8(bool error) {
   // A console takes them as wide characters, made from UTF-8; a file takes the console's code page.
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  return is_console(out) || GetConsoleOutputCP() == CP_UTF8;
+  const HANDLE handle = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  return is_console(handle) || GetConsoleOutputCP() == CP_UTF8;
+}
+
+int last_error() {
+  return static_cast<int>(GetLastError());
+}
+
+std::string_view error_text(int code) {
+  static wchar_t wide[512];
+  static char text[1536];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      static_cast<DWORD>(code), 0, wide, 512, nullptr);
+  int bytes = length > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text, sizeof text, nullptr, nullptr) : 0;
+  if (bytes <= 0)
+    return "unknown error";
+  // The system's texts end in a line end, and mostly in a point.
+  while (bytes > 0 && (text[bytes - 1] == '\r' || text[bytes - 1] == '\n' || text[bytes - 1] == ' ' || text[bytes - 1] == '.'))
+    --bytes;
+  return {text, static_cast<std::size_t>(bytes)};
 }
 
 bool write_standard_output(std::string_view bytes) {
@@ -301,14 +334,17 @@ File standard_output() {
   return file_of(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-Lock lock_output(File output) {
+Lock lock_output(File output, bool wait) {
   if (!is_disk_file(handle_of(output)))
     return Lock::held;
   // Without LOCKFILE_FAIL_IMMEDIATELY the call waits for the run that holds the file.
   OVERLAPPED whole = {};
-  if (LockFileEx(handle_of(output), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (LockFileEx(handle_of(output), flags, 0, MAXDWORD, MAXDWORD, &whole))
     return Lock::held;
-  return stop_requested != 0 ? Lock::interrupted : Lock::unavailable;
+  if (stop_requested != 0)
+    return Lock::interrupted;
+  return !wait && GetLastError() == ERROR_LOCK_VIOLATION ? Lock::busy : Lock::unavailable;
 }
 
 void unlock_output(File output) {

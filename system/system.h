@@ -23,14 +23,35 @@ constexpr std::size_t buffer_size = VORNAK_BUFFER_SIZE;
 /// Bytes in the list's buffer: the same but in the fuzz build, whose small one is refilled often.
 constexpr std::size_t list_buffer_size = VORNAK_LIST_BUFFER_SIZE;
 
-/// Readies the process: a closed standard descriptor is held so no file takes its place, broken pipes and file-size limits come back as failed writes, and a request to stop is noted instead of ending the process; returns the first argument as the platform's start-up code splits and expands the command line, or nullptr when there is none.
-const char* start_up(int argc, char** argv);
+/// The first two arguments as the platform's start-up code splits and expands the command line (a wildcard in the list's argument replaced by the first file it matches); nullptr where there is none.
+struct Arguments {
+  const char* first = nullptr;
+  const char* second = nullptr;
+};
 
-/// True when standard output takes the messages in UTF-8 rather than Shift_JIS.
-bool messages_in_utf8();
+/// Readies the process: a closed standard descriptor is held so no file takes its place, broken pipes and file-size limits come back as failed writes, and a request to stop is noted instead of ending the process; returns the arguments.
+Arguments start_up(int argc, char** argv);
+
+/// True where "/?" asks for the usage, as on Windows and MS-DOS.
+bool slash_asks_help();
+
+/// True when the user's language is not Japanese: the locale's (Linux), the interface language (Windows), LANG in the DOS environment (MS-DOS).
+bool messages_in_english();
+
+/// True when standard output (`error` false) or standard error takes Japanese in UTF-8 rather than Shift_JIS.
+bool stream_in_utf8(bool error);
 
 /// True when the locale named by these settings, the first non-empty of the three, uses UTF-8.
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+/// True when the locale named by these settings, the first non-empty of the three, speaks a language other than Japanese; C, POSIX and none at all count as Japanese, the tool's own language.
+bool locale_is_english(const char* lc_all, const char* lc_messages, const char* lang);
+
+/// The platform's code for why the last call that failed did (errno, GetLastError, a DOS error code).
+int last_error();
+
+/// The system's own text for the failure code `code`, without a line end.
+std::string_view error_text(int code);
 
 /// Writes all of `bytes` to standard output (a Windows console gets them as wide characters); false when they did not all arrive.
 bool write_standard_output(std::string_view bytes);
@@ -67,10 +88,11 @@ enum class Lock {
   held,         ///< held until the file is closed or unlocked
   unavailable,  ///< the system has no locks to give here; the run goes on without
   interrupted,  ///< the user stopped the run while it waited
+  busy,         ///< another run holds it, and the call was not to wait
 };
 
-/// Waits until no other run holds the open output, then holds it; devices and pipes need no lock.
-Lock lock_output(File output);
+/// Holds the open output once no other run holds it, waiting for that when `wait` (else `busy` comes back at once); devices and pipes need no lock.
+Lock lock_output(File output, bool wait);
 
 /// Gives up the lock on the open output.
 void unlock_output(File output);

@@ -42,7 +42,10 @@ TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Quad quad = c.before;
-    EXPECT_EQ(parse_quad(c.text.c_str(), quad), c.read);
+    const Parsed parsed = parse_quad(c.text.c_str(), quad);
+    EXPECT_EQ(parsed.read, c.read);
+    // In this table only the cases that reach the fourth place change it.
+    EXPECT_EQ(parsed.complete, c.after[3] != old[3]);
     EXPECT_EQ(quad, c.after);
   }
 }
@@ -50,7 +53,7 @@ TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItRead) {
 TEST(Parser, ReadsNoFurtherThanItsText) {
   const std::string line("1.2.3\0.4", 8);
   Quad quad = {9, 9, 9, 9};
-  EXPECT_EQ(parse_quad(line.c_str(), quad), 5U);
+  EXPECT_EQ(parse_quad(line.c_str(), quad).read, 5U);
   EXPECT_EQ(quad, (Quad{1, 2, 3, 9}));
 }
 

@@ -8,8 +8,10 @@ bool flush(Stream& out) {
   // After one short write the disk is full, and on MS-DOS more writes can damage it: the run
   // is lost anyway, so no file is written any more, and the one that failed is still named.
   const bool stopped = out.stopped != nullptr && *out.stopped;
-  if (out.used > 0 && !out.failed && !stopped && !write_output(out.file, out.buffer.data(), out.used))
+  if (out.used > 0 && !out.failed && !stopped && !write_output(out.file, out.buffer.data(), out.used)) {
     out.failed = true;
+    out.error = last_error();
+  }
   if (out.failed && out.stopped != nullptr)
     *out.stopped = true;
   if (!out.failed) {
@@ -22,8 +24,10 @@ bool flush(Stream& out) {
 }
 
 bool seek_start(Stream& out) {
-  if (flush(out) && !rewind_output(out.file))
+  if (flush(out) && !rewind_output(out.file)) {
     out.failed = true;
+    out.error = last_error();
+  }
   out.offset = 0;
   return !out.failed;
 }

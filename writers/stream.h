@@ -20,6 +20,7 @@ static_assert(buffer_size >= 256);
 struct Stream {
   File file;
   bool failed = false;  ///< some write to the file, or a move of its position, failed
+  int error = 0;        ///< why, as the platform said it
   bool* stopped = nullptr;  ///< shared by the run's outputs: set by the first write that fails, after which none writes
   std::uint64_t offset = 0;  ///< where the buffered bytes go in the file
   std::uint64_t length = 0;  ///< the bytes of the file that this run has written

@@ -32,22 +32,32 @@ TEST_F(Console, MessagesArriveReadableOnATerminal) {
   write("list.txt", "1.2.3.4\r\n");
   struct Case {
     std::string locale;
-    const char* encoding;  ///< what the terminal shows the Japanese in
+    const char* encoding;  ///< what the terminal shows the Japanese in; nullptr for English
   };
   // A Windows console shows the text whatever its code page: the locale sets that code page
-  // (437 for C, 932 for Japanese), and the terminal stays UTF-8.
+  // and the interface language (English for C), and the terminal stays UTF-8.
   const std::vector<Case> cases = on_windows()
-      ? std::vector<Case>{{"C.UTF-8", "UTF-8"}, {"ja_JP.UTF-8", "UTF-8"}}
-      : std::vector<Case>{{"C.UTF-8", "UTF-8"}, {"ja_JP.SJIS", "CP932"}};
+      ? std::vector<Case>{{"C.UTF-8", nullptr}, {"ja_JP.UTF-8", "UTF-8"}}
+      : std::vector<Case>{{"C.UTF-8", "UTF-8"}, {"ja_JP.SJIS", "CP932"}, {"en_US.UTF-8", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    const std::string success = convert("設定ファイルは正常に作成されました", "UTF-8", c.encoding);
-    const std::string failure = convert("入力ファイルをオープンできません", "UTF-8", c.encoding);
+    const auto shown_as = [&](const char* japanese, const char* english) {
+      return c.encoding ? convert(japanese, "UTF-8", c.encoding) : std::string(english);
+    };
     const std::string shown = on_terminal({"list.txt"}, c.locale);
     EXPECT_NE(shown.find("VORNAK.EXE Ver0.70 1998/07/20\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(success + "\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(shown_as("設定ファイルは正常に作成されました", "The setup files were written.") + "\n"),
+              std::string::npos)
+        << shown;
+    // Standard error shows on the terminal too: the file and the system's reason (Wine's
+    // console draws each blank there as a cursor movement).
     const std::string refused = on_terminal({"missing.txt"}, c.locale);
-    EXPECT_NE(refused.find(failure + "\n"), std::string::npos) << refused;
+    EXPECT_NE(refused.find(shown_as("入力ファイルをオープンできません", "Cannot open the address list.") + "\n"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find(on_windows() ? "missing.txt" : "vornak: missing.txt: No such file or directory\n"),
+              std::string::npos)
+        << refused;
   }
 }
 

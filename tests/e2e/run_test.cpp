@@ -373,31 +373,37 @@ TEST_F(Run, ReadErrorIsNoEndOfList) {
   EXPECT_EQ(outcome.out, said("入力ファイルを読み込めません"));
 }
 
-TEST_F(Run, MessagesAreUtf8OnlyInAUtf8Locale) {
+TEST_F(Run, LocaleChoosesTheLanguageAndTheEncoding) {
+  enum Shown { sjis, utf8, english };
   struct Case {
     std::vector<std::string> env;
-    bool utf8;
+    Shown shown;
   };
   const std::vector<Case> cases = {
-      {{}, false},
-      {{"LANG=ja_JP.SJIS"}, false},
-      {{"LANG=ja_JP.UTF-8"}, true},
-      {{"LANG=C.utf8"}, true},
-      {{"LC_CTYPE=en_US.UTF-8", "LANG=ja_JP.SJIS"}, true},
-      {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, false},
-      {{"LC_ALL=", "LC_CTYPE=", "LANG=de_DE.UTF-8@euro"}, true},
+      {{}, sjis},
+      {{"LANG=ja_JP.SJIS"}, sjis},
+      {{"LANG=ja_JP.UTF-8"}, utf8},
+      {{"LANG=C.utf8"}, utf8},
+      {{"LANG=POSIX"}, sjis},
+      {{"LC_CTYPE=ja_JP.UTF-8", "LANG=ja_JP.SJIS"}, utf8},
+      {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, sjis},
+      {{"LANG=en_US.UTF-8"}, english},
+      {{"LC_MESSAGES=de_DE", "LANG=ja_JP.UTF-8"}, english},
+      {{"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8@euro"}, english},
+      {{"LC_ALL=ja_JP.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, utf8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env.empty() ? "no locale" : c.env.back());
     const Outcome outcome = run_on("1.2.3.4\n", c.env);
     EXPECT_EQ(outcome.status, 0);
-    // On Windows the console's code page decides, never the environment; a file gets Shift_JIS,
-    // and MS-DOS knows Shift_JIS only.
-    const bool utf8 = c.utf8 && !launched();
-    EXPECT_EQ(outcome.out, banner() + (utf8 ? success : shift_jis(success)) + "\r\n");
+    if (launched())
+      continue;  // Wine and DOSBox have their own cases
+    const std::string expected = c.shown == english ? "The setup files were written."
+                                 : c.shown == utf8  ? success
+                                                    : shift_jis(success);
+    EXPECT_EQ(outcome.out, banner() + expected + "\r\n");
   }
 }
-
 
 /// True when every folder above `path` lets other users through.
 bool others_may_reach(const std::filesystem::path& path) {
@@ -504,7 +510,7 @@ TEST_F(Run, StandardOutputIntoAnOutputIsRefused) {
   const std::string message = "Java,X用出力ファイルをオープンできません";
   const Outcome outcome = run({.args = {"list.txt"}, .stdout_path = path_of("ip.lst").string()});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, shift_jis(message) + "\r\n");
+  EXPECT_EQ(outcome.err, shift_jis(message) + "\r\n" + "vornak: ip.lst: " + shift_jis("標準出力の書き込み先です") + "\r\n");
   EXPECT_EQ(read("ip.lst"), said(message));
   for (std::size_t slot = 0; slot < 3; ++slot)
     EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
@@ -557,7 +563,8 @@ TEST_F(Run, StandardOutputIntoTheListIsRefusedBeforeTheBanner) {
   write("list.txt", "1.2.3.4\n");
   const Outcome outcome = run({.args = {"list.txt"}, .stdout_path = (dir / "list.txt").string(), .append_stdout = true});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, shift_jis("入力ファイルと出力ファイルが同じです") + "\r\n");
+  EXPECT_EQ(outcome.err, shift_jis("入力ファイルと出力ファイルが同じです") + "\r\n" + "vornak: list.txt: " +
+                             shift_jis("標準出力の書き込み先です") + "\r\n");
   EXPECT_EQ(read("list.txt"), "1.2.3.4\n");
   expect_old_outputs();
 }
