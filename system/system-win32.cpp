@@ -239,7 +239,9 @@ std::string_view error_text(int code) {
   static char text[1536];
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                       static_cast<DWORD>(code), 0, wide, 512, nullptr);
-  int bytes = length > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text, sizeof text, nullptr, nullptr) : 0;
+  // In the encoding of standard error, where the line goes: UTF-8 or, as the messages, code page 932.
+  const UINT code_page = stream_in_utf8(true) ? CP_UTF8 : 932;
+  int bytes = length > 0 ? WideCharToMultiByte(code_page, 0, wide, static_cast<int>(length), text, sizeof text, nullptr, nullptr) : 0;
   if (bytes <= 0)
     return "unknown error";
   // The system's texts end in a line end, and mostly in a point.

@@ -130,8 +130,11 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
   envp.push_back(nullptr);
 
   // Files, not pipes: helper processes of a launcher can hold a pipe open after the tool ends.
-  const std::string out_path = launch.stdout_path.empty() ? beside(dir, ".out") : launch.stdout_path;
-  const std::string err_path = beside(dir, ".err");
+  // One pair for each started run, so that runs started together keep their own.
+  static int started_runs = 0;
+  const std::string suffix = "." + std::to_string(++started_runs);
+  const std::string out_path = launch.stdout_path.empty() ? beside(dir, (".out" + suffix).c_str()) : launch.stdout_path;
+  const std::string err_path = beside(dir, (".err" + suffix).c_str());
   const std::filesystem::path folder = launch.subfolder.empty() ? dir : dir / launch.subfolder;
   const pid_t child = fork();
   if (child == 0) {
@@ -167,13 +170,13 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  return {child, launch, program};
+  return {child, launch, program, out_path, err_path};
 }
 
 Outcome ToolTest::wait(const Started& started) {
   const Launch& launch = started.launch;
-  const std::string out_path = beside(dir, ".out");
-  const std::string err_path = beside(dir, ".err");
+  const std::string& out_path = started.out_path;
+  const std::string& err_path = started.err_path;
   Outcome outcome;
   int status = 0;
   if (waitpid(started.pid, &status, 0) == started.pid) {

@@ -26,6 +26,8 @@ struct Started {
   int pid = -1;
   Launch launch;
   std::string program;
+  std::string out_path = {};  ///< where its standard output goes, when the launch named no place
+  std::string err_path = {};  ///< where its standard error goes, one file for each started run
 };
 
 /// What one run left behind besides its files.

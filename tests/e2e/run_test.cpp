@@ -106,6 +106,7 @@ TEST_F(Run, TwoAddressesGiveAllFourFiles) {
   EXPECT_EQ(read("ip_bcast"), bytes("0003 FFFFFFFF C0A800FF 0A0000FF"));
   EXPECT_EQ(read("ip.lst"), "255.255.255.255,192.168.0.255,10.0.0.255\r\n");
   EXPECT_FALSE(exists("ip_bcast."));
+  EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(Run, EmptyListGivesHeadersAndClosingsOnly) {
@@ -216,6 +217,159 @@ TEST_F(Run, NoArgumentTouchesNoFile) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename\r\n");
   expect_no_outputs();
+}
+
+TEST_F(Run, OptionsAnswerWithoutWritingAFile) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;  ///< a line of what standard output shows after the banner
+  };
+  std::vector<Case> cases = {{{"--help"}, "usage: vornak inputfilename\r\n"},
+                             {{"-h", "list.txt"}, "usage: vornak inputfilename\r\n"},
+                             {{"--version"}, "vornak 0.70\r\n"},
+                             {{"-V"}, "MIT License"}};
+  if (on_windows() || on_dos())
+    cases.push_back({{"/?"}, "usage: vornak inputfilename\r\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome outcome = run({.args = c.args, .env = {"LANG=en_US.UTF-8"}});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
+    EXPECT_NE(outcome.out.find(c.says), std::string::npos) << outcome.out;
+    expect_no_outputs();
+  }
+  const Outcome japanese = run({.args = {"--help"}});
+  EXPECT_NE(japanese.out.find(shift_jis("この説明を表示します")), std::string::npos) << japanese.out;
+
+  // A list named like an option is reached behind "--", or by another spelling of its name.
+  write("--help", "1.2.3.4\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--", "--help"},
+                                               std::vector<std::string>{on_windows() || on_dos() ? ".\\--help" : "./--help"}}) {
+    SCOPED_TRACE(args.back());
+    const Outcome outcome = run({.args = args});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, said(success));
+    expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  }
+}
+
+TEST_F(Run, EnglishMessagesFollowTheUsersLanguage) {
+  // Linux: the locale; Windows under Wine: the interface language, which Wine takes from the
+  // locale; MS-DOS: LANG in the DOS environment.
+  const std::vector<std::string> english =
+      on_dos() ? std::vector<std::string>{"VORNAK_DOS_SETUP=set LANG=EN"} : std::vector<std::string>{"LANG=en_US.UTF-8"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  std::filesystem::create_directory(dir / "folder");
+  write("list.txt", "1.2.3.4\n");
+  const std::vector<Case> cases = {
+      {{"list.txt"}, "The setup files were written.\r\n"},
+      {{}, "Please name the address list.\r\nusage: vornak inputfilename\r\n"},
+      {{"missing.txt"}, "Cannot open the address list.\r\n"},
+      {{"ip.lst"}, "The address list is one of the output files.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
+    const Outcome outcome = run({.args = c.args, .env = english});
+    EXPECT_EQ(outcome.out, banner() + c.says);
+  }
+  if (on_dos()) {
+    // Set, but Japanese.
+    const Outcome japanese = run({.args = {"list.txt"}, .env = {"VORNAK_DOS_SETUP=set LANG=ja_JP"}});
+    EXPECT_EQ(japanese.out, said(success));
+  }
+  // The English failure messages name the output.
+  std::filesystem::remove(path_of("ip_bcast"));
+  std::filesystem::create_directory(dir / "ip_bcast");
+  const Outcome blocked = run({.args = {"list.txt"}, .env = english});
+  EXPECT_EQ(blocked.out, banner() + "Cannot open the output file for Mac.\r\n");
+}
+
+TEST_F(Run, FailuresNameTheFileAndTheSystemsReason) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox shows standard error on its own screen only";
+  std::filesystem::create_directory(dir / "folder");
+  write("list.txt", "1.2.3.4\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string place;   ///< "vornak: <file>: "
+    std::string reason;  ///< the system's text on Linux; Wine's differ
+  };
+  std::vector<Case> cases = {
+      {{"missing.txt"}, "vornak: missing.txt: ", "No such file or directory"},
+      {{"folder"}, "vornak: folder: ", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome outcome = run({.args = c.args});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.substr(0, c.place.size()), c.place) << outcome.err;
+    if (!launched()) {
+      EXPECT_EQ(outcome.err, c.place + c.reason + "\r\n");
+    }
+  }
+  // Standard output stays as it was: only the result line.
+  std::filesystem::create_directory(dir / "ip_bcast");
+  const Outcome blocked = run({.args = {"list.txt"}});
+  EXPECT_EQ(blocked.out, said("Mac用出力ファイルをオープンできません"));
+  EXPECT_EQ(blocked.err.substr(0, 18), "vornak: ip_bcast: ") << blocked.err;
+  if (!launched()) {
+    EXPECT_EQ(blocked.err, "vornak: ip_bcast: Is a directory\r\n");
+  }
+  std::filesystem::remove(dir / "ip_bcast");
+  write("long.txt", list_of(20));
+  const Outcome limited = run({.args = {"long.txt"}, .file_size_limit = 300});
+  EXPECT_EQ(limited.out, said("Win32用出力ファイルに書き込めません"));
+  EXPECT_EQ(limited.err.substr(0, 21), "vornak: ipmsg32.reg: ") << limited.err;
+  if (!launched()) {
+    EXPECT_EQ(limited.err, "vornak: ipmsg32.reg: File too large\r\n");
+    std::filesystem::remove(dir / "ip.lst");
+    std::filesystem::create_symlink("/dev/full", dir / "ip.lst");
+    const Outcome full = run({.args = {"list.txt"}});
+    EXPECT_EQ(full.err, "vornak: ip.lst: No space left on device\r\n");
+  }
+}
+
+TEST_F(Run, LinesThatAreNoAddressAreWarnedAbout) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox shows standard error on its own screen only";
+  const std::string list =
+      "1.2.3.4\n"                // 1: an address
+      "abc\n"                    // 2: none; the Mac table repeats 1.2.3.4
+      "300.1.2.3\n"              // 3: out of range; 300 is 44 in the table
+      "\n"                       // 4: empty, not warned about
+      "192.168.100.255 # HQ\n"   // 5: 20 characters, two entries
+      "10 . 1 . 2 . 3\r\n"        // 6: blanks and CR LF are allowed
+      "192.168.7\n"              // 7: three numbers; the fourth place keeps 3
+      "-1.2.3.4\n"               // 8: a sign is allowed, but -1 is out of range
+      "5.6.7.8";                 // 9: the last line, without a line end
+  write("list.txt", list);
+  const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err,
+            "vornak: list.txt:2: not an address; the Mac table gets 1.2.3.4 for it\r\n"
+            "vornak: list.txt:3: not an address; the Mac table gets 44.1.2.3 for it\r\n"
+            "vornak: list.txt:5: longer than 15 characters; split into 2 entries\r\n"
+            "vornak: list.txt:7: not an address; the Mac table gets 192.168.7.3 for it\r\n"
+            "vornak: list.txt:8: not an address; the Mac table gets 255.2.3.4 for it\r\n");
+  const Outcome japanese = run({.args = {"list.txt"}});
+  EXPECT_EQ(japanese.err.substr(0, 22 + 40), "vornak: list.txt:2: " + shift_jis("アドレスとして読めません。Mac用の表には 1.2.3.4 が入ります").substr(0, 42));
+
+  // At most 20, then the count of the rest.
+  std::string many;
+  for (int n = 0; n < 25; ++n)
+    many += "x\n";
+  write("many.txt", many);
+  const Outcome capped = run({.args = {"many.txt"}, .env = {"LANG=en_US.UTF-8"}});
+  std::size_t lines = 0;
+  for (const char c : capped.err)
+    lines += c == '\n' ? 1 : 0;
+  EXPECT_EQ(lines, 21U);
+  EXPECT_NE(capped.err.find("vornak: many.txt:20: "), std::string::npos);
+  EXPECT_EQ(capped.err.find("vornak: many.txt:21: "), std::string::npos);
+  EXPECT_NE(capped.err.find("vornak: many.txt: 5 more warnings\r\n"), std::string::npos) << capped.err;
 }
 
 TEST_F(Run, ArgumentsAfterTheFirstAreIgnored) {
@@ -731,6 +885,8 @@ TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   const Outcome outcome = wait(started);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, said(success));
+  // Said once, before the wait, so that the run does not look hung.
+  EXPECT_EQ(outcome.err, shift_jis("同じフォルダーのほかの実行がファイルを使っているため、終わるまで待ちます") + "\r\n");
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
