@@ -52,6 +52,8 @@ Parsed parse_quad(const char* text, Quad& quad) {
   // The closing NUL is neither digit, sign, blank nor point, so no test looks for the end.
   // Each test is ordered so that the common text, digits and points alone, takes the fewest.
   const char* at = text;
+  // Every value read, ORed: above 255 (a minus sign makes it so) when any was out of range.
+  unsigned seen = 0;
   for (std::size_t place = 0;;) {
     unsigned value = 0;
     if (digit_value(*at) <= 9) {
@@ -59,9 +61,10 @@ Parsed parse_quad(const char* text, Quad& quad) {
     } else if (!read_signed(at, value)) {
       return {static_cast<std::size_t>(at - text), false};
     }
+    seen |= value;
     quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     if (++place == quad.size())
-      return {static_cast<std::size_t>(at - text), true};
+      return {static_cast<std::size_t>(at - text), *at == '\0' && seen <= 255};
     if (*at != '.')
       at = skip_space(at);
     if (*at != '.')

@@ -20,8 +20,7 @@ struct Reader {
   bool ended = false;     ///< end of file, a Ctrl-Z, or a read error was met
   bool failed = false;    ///< the file could not be read
   int error = 0;          ///< why, as the platform said it
-  bool line_ended = false;  ///< the entry last handed out ended its line (or the list)
-  unsigned long line = 1;   ///< the line that the next entry starts in, from 1
+  bool line_ended = false;  ///< the entry last handed out ended its line
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   std::size_t next = 0;   ///< first byte not yet taken
   std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on

@@ -55,13 +55,14 @@ void tell(std::string_view where, std::string_view what, std::string_view value)
   write_standard_error("vornak: ");
   write_standard_error(where);
   write_standard_error(": ");
+  // Cut by hand: substr() would check its bounds, and bring the C++ library in to throw.
   const std::size_t mark = what.find("%s");
   if (mark == std::string_view::npos) {
     write_standard_error(what);
   } else {
-    write_standard_error(what.substr(0, mark));
+    write_standard_error({what.data(), mark});
     write_standard_error(value);
-    write_standard_error(what.substr(mark + 2));
+    write_standard_error({what.data() + mark + 2, what.size() - mark - 2});
   }
   write_standard_error("\r\n");
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <tuple>
 
 #include "input/parser.h"
@@ -144,11 +145,8 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
 }
 
 /// The first output, in the fixed order, that a write has failed on.
-Failure write_failure(const Files& all) {
-  // Asked after every entry: one test of all four flags keeps that cheap when none is set.
-  const auto& out = all.outputs;
-  if (!out[0].failed && !out[1].failed && !out[2].failed && !out[3].failed)
-    return {};
+// Cold: kept out of the loop over the entries, which only tests the flag that a failed write sets.
+[[gnu::cold]] Failure write_failure(const Files& all) {
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     if (all.outputs[slot].failed)
       return {output_write[slot], false, output_names[slot], all.outputs[slot].error};
@@ -174,7 +172,8 @@ struct Warnings {
   const Console* console = nullptr;
   const char* list_name = nullptr;
   unsigned long given = 0;   ///< warnings said, or held back past the most
-  unsigned long pieces = 0;  ///< entries taken so far from the line being read
+  unsigned long pieces = 0;  ///< entries taken so far from the line being read, before its last
+  unsigned long continued = 0;  ///< entries so far that did not end their line: the line of an entry follows from its number
 };
 
 /// Says one warning about line `line` of the list, unless 20 have been said already.
@@ -186,17 +185,19 @@ void warn(Warnings& warnings, unsigned long line, const Message& what, std::stri
   char where[64];
   const std::string_view name = warnings.list_name;
   std::size_t length = std::min<std::size_t>(name.size(), sizeof where - 24);
-  name.copy(where, length);
+  std::memcpy(where, name.data(), length);
   where[length++] = ':';
   length += decimal(line, where + length);
   tell({where, length}, text_of(*warnings.console, what, true), value);
 }
 
 /// Warns about the line that ended with the entry `text`, which was read into `quad`.
-void check_line(Warnings& warnings, unsigned long line, std::string_view text, const Quad& quad, bool address) {
+[[gnu::cold]] void check_line(Warnings& warnings, unsigned long line, std::string_view text, const Quad& quad, bool address) {
   char value[24];
-  if (warnings.pieces > 1) {
-    warn(warnings, line, split_line, {value, decimal(warnings.pieces, value)});
+  // The entries before the one that ended the line, and that one.
+  const unsigned long entries = warnings.pieces + (warnings.pieces > 0 ? 1 : 0);
+  if (entries > 1) {
+    warn(warnings, line, split_line, {value, decimal(entries, value)});
   } else if (!text.empty() && !address) {
     // What the Mac table gets for it: the places the line did not reach keep the line before's.
     std::size_t length = 0;
@@ -236,22 +237,29 @@ Failure write_all(Files& all, Warnings& warnings) {
     javax_entry(out[javax], text);
     ++number;
     count_up(key);
-    if (const Failure failure = write_failure(all); failure.message)
-      return failure;
-    // Four numbers from 0 to 255 and nothing else, with the blanks and signs the parser allows.
-    const auto high = static_cast<std::uint16_t>(quad[0] | quad[1] | quad[2] | quad[3]);
-    address = parsed.complete && parsed.read == text.size() && high <= 255;
-    ++warnings.pieces;
-    if (all.list.line_ended)
-      check_line(warnings, all.list.line - 1, text, quad, address);
+    // Set by the first write that fails.
+    if (all.stopped)
+      return write_failure(all);
+    // Most lines are one address, read whole: those cost a test or two and no call. A NUL cuts
+    // the text short, and the parser then sees no more than its piece.
+    address = parsed.address;
+    if (!all.list.line_ended) {
+      ++warnings.pieces;
+      ++warnings.continued;
+    } else if (warnings.pieces > 0 || (!address && !text.empty())) {
+      check_line(warnings, number - warnings.continued, text, quad, address);
+    }
   }
   if (interrupted())
     return {&interruption};
   if (all.list.failed)
     return {&input_read, false, warnings.list_name, all.list.error};
-  // A last line without a line end.
-  if (warnings.pieces > 0)
-    check_line(warnings, all.list.line, text, quad, address);
+  // A last line without a line end: its last entry was counted as one before the last.
+  if (number > 0 && !all.list.line_ended) {
+    --warnings.pieces;
+    if (warnings.pieces > 0 || (!address && !text.empty()))
+      check_line(warnings, number - warnings.continued + 1, text, quad, address);
+  }
   mac_close(out[mac], static_cast<unsigned>(number + 1));
   javax_close(out[javax]);
   return write_failure(all);

@@ -8,23 +8,27 @@
 namespace vornak {
 namespace {
 
-TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItRead) {
+TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItReadAndWhetherItWasAnAddress) {
   struct Case {
     std::string text;
     Quad before;
     Quad after;
     std::size_t read;  ///< bytes the parser took, none of which needs escaping anywhere
+    bool address = false;  ///< four numbers from 0 to 255 and nothing else
   };
   const Quad old = {11, 22, 33, 44};
   const std::vector<Case> cases = {
-      {"192.168.0.255", old, {192, 168, 0, 255}, 13},
-      {"10 . 1 . 2 . 3", old, {10, 1, 2, 3}, 14},
+      {"192.168.0.255", old, {192, 168, 0, 255}, 13, true},
+      {"10 . 1 . 2 . 3", old, {10, 1, 2, 3}, 14, true},
       {"\t\v\f 1.\t2 .3. 4 trailing", old, {1, 2, 3, 4}, 14},
       {"1.2.3.4.5", old, {1, 2, 3, 4}, 7},
       {"1.2.3.4x", old, {1, 2, 3, 4}, 7},
       {"300.1.2.3", old, {300, 1, 2, 3}, 9},
       {"-1.0.0.0", old, {-1, 0, 0, 0}, 8},
-      {"+5.-0.010.007", old, {5, 0, 10, 7}, 13},
+      {"+5.-0.010.007", old, {5, 0, 10, 7}, 13, true},
+      {"1.2.3.4 ", old, {1, 2, 3, 4}, 7},
+      {"10.0.0.256", old, {10, 0, 0, 256}, 10},
+      {"0.0.0.65536", old, {0, 0, 0, 0}, 11},
       {"65535.65536.32768.99999", old, {-1, 0, -32768, -31073}, 23},
       {"99999999999999999999999999999999.1.2.3", old, {static_cast<std::int16_t>(0xFFFF), 1, 2, 3}, 38},
       {"192.168.7", old, {192, 168, 7, 44}, 9},
@@ -44,8 +48,7 @@ TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItRead) {
     Quad quad = c.before;
     const Parsed parsed = parse_quad(c.text.c_str(), quad);
     EXPECT_EQ(parsed.read, c.read);
-    // In this table only the cases that reach the fourth place change it.
-    EXPECT_EQ(parsed.complete, c.after[3] != old[3]);
+    EXPECT_EQ(parsed.address, c.address);
     EXPECT_EQ(quad, c.after);
   }
 }

@@ -344,7 +344,8 @@ TEST_F(Run, LinesThatAreNoAddressAreWarnedAbout) {
       "10 . 1 . 2 . 3\r\n"        // 6: blanks and CR LF are allowed
       "192.168.7\n"              // 7: three numbers; the fourth place keeps 3
       "-1.2.3.4\n"               // 8: a sign is allowed, but -1 is out of range
-      "5.6.7.8";                 // 9: the last line, without a line end
+      "5.6.7.8\n"                // 9: an address
+      "# the last line, without a line end";  // 10: split into 16, 16 and 3
   write("list.txt", list);
   const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
@@ -353,7 +354,8 @@ TEST_F(Run, LinesThatAreNoAddressAreWarnedAbout) {
             "vornak: list.txt:3: not an address; the Mac table gets 44.1.2.3 for it\r\n"
             "vornak: list.txt:5: longer than 15 characters; split into 2 entries\r\n"
             "vornak: list.txt:7: not an address; the Mac table gets 192.168.7.3 for it\r\n"
-            "vornak: list.txt:8: not an address; the Mac table gets 255.2.3.4 for it\r\n");
+            "vornak: list.txt:8: not an address; the Mac table gets 255.2.3.4 for it\r\n"
+            "vornak: list.txt:10: longer than 15 characters; split into 3 entries\r\n");
   const Outcome japanese = run({.args = {"list.txt"}});
   EXPECT_EQ(japanese.err.substr(0, 22 + 40), "vornak: list.txt:2: " + shift_jis("アドレスとして読めません。Mac用の表には 1.2.3.4 が入ります").substr(0, 42));
 
