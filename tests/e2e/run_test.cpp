@@ -888,7 +888,7 @@ TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, said(success));
   // Said once, before the wait, so that the run does not look hung.
-  EXPECT_EQ(outcome.err, shift_jis("同じフォルダーのほかの実行がファイルを使っているため、終わるまで待ちます") + "\r\n");
+  EXPECT_EQ(outcome.err, shift_jis("同じフォルダーのほかの実行が終わるまで待ちます") + "\r\n");
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
