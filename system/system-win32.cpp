@@ -166,11 +166,13 @@ BOOL WINAPI note_stop(DWORD event) {
 wchar_t new_path[4][max_path];
 wchar_t final_path[4][max_path];
 
-/// Opens `name` for writing, for its attributes and for removing it: shared every way, so that
-/// a second run can open it and wait for the lock, and the file can be replaced meanwhile.
+/// Opens `name` for writing and for its attributes: shared every way, so that a second run can
+/// open it and wait for the lock, and the file can be replaced meanwhile. Not for deleting:
+/// ReplaceFileW opens the file it replaces without sharing deletion, and a waiting run's handle
+/// that could delete it would make that fail.
 HANDLE open_for_output(const char* name, DWORD disposition) {
-  return open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition, FILE_ATTRIBUTE_NORMAL);
+  return open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    disposition, FILE_ATTRIBUTE_NORMAL);
 }
 
 /// Appends the hexadecimal digits of `value` at `to`; returns the end.
@@ -370,12 +372,11 @@ bool names_file(const char* name, File output) {
 }
 
 void remove_output(const char* name, File& output) {
-  if (names_file(name, output)) {
-    FILE_DISPOSITION_INFO remove = {TRUE};
-    SetFileInformationByHandle(handle_of(output), FileDispositionInfo, &remove, sizeof remove);
-  }
+  const bool ours = names_file(name, output);
   close_file(output);
   output.handle = -1;
+  if (ours && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_path) > 0)
+    DeleteFileW(wide_name);
 }
 
 bool begin_replacement(std::size_t slot, const char* /*name*/, File output, Replacement& replacement) {
