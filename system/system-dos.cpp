@@ -566,16 +566,27 @@ void write_standard_error(std::string_view bytes) {
   write_handle(2, bytes.data(), bytes.size());
 }
 
-bool open_list(const char* name, File& list) {
-  list_path = name;
+namespace {
+
+/// True when the file `name` exists with any of the attribute `bits` (01h read-only, 10h a
+/// directory); DOS's "access denied" is then the reason.
+bool refused_by_attributes(const char* name, std::uint16_t bits) {
   Registers r;
   r.ax = 0x4300;
   r.dx = offset(name);
-  // A directory cannot be read as a list.
-  if (dos(r) && (r.cx & 0x10) != 0) {
-    dos_error = access_denied;
+  if (!dos(r) || (r.cx & bits) == 0)
     return false;
-  }
+  dos_error = access_denied;
+  return true;
+}
+
+}  // namespace
+
+bool open_list(const char* name, File& list) {
+  list_path = name;
+  // A directory cannot be read as a list.
+  if (refused_by_attributes(name, 0x10))
+    return false;
   std::uint16_t error = 0;
   return open_handle(0x3D00, name, list, error);
 }
@@ -614,13 +625,8 @@ bool open_output(const char* name, File& output, bool& created) {
   }
   // DOS refuses to open a read-only file for writing, but DOSBox's FAT driver opens it: the
   // attribute is asked first, so a read-only output fails on every DOS alike.
-  Registers r;
-  r.ax = 0x4300;
-  r.dx = offset(name);
-  if (dos(r) && (r.cx & 0x11) != 0) {
-    dos_error = access_denied;
+  if (refused_by_attributes(name, 0x11))
     return false;
-  }
   created = false;
   std::uint16_t error = 0;
   if (open_handle(0x3D01, name, output, error))
