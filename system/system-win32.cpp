@@ -428,11 +428,30 @@ bool begin_replacement(std::size_t slot, const char* /*name*/, File output, Repl
 bool finish_replacement(std::size_t slot, const char* /*name*/, File& /*output*/, Replacement& replacement) {
   const bool closed = close_file(replacement.file);
   replacement.file.handle = -1;
+  if (!closed) {
+    DeleteFileW(new_path[slot]);
+    return false;
+  }
   // ReplaceFileW keeps the old file's attributes, owner and security.
-  if (closed && ReplaceFileW(final_path[slot], new_path[slot], nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                             nullptr))
+  if (ReplaceFileW(final_path[slot], new_path[slot], nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
     return true;
+  const DWORD failed = GetLastError();
+  // Wine's cannot while a waiting run holds the old file open. Every handle on it shares
+  // deletion, so it can still be moved aside under a name of its own, the new file renamed into
+  // its place (with the folder's defaults) and the old one deleted, which happens once the
+  // waiting run lets go of it; on failure the old file goes back.
+  static wchar_t aside[max_path];
+  lstrcpyW(aside, new_path[slot]);
+  lstrcatW(aside, L".old");
+  if (MoveFileExW(final_path[slot], aside, 0)) {
+    if (MoveFileExW(new_path[slot], final_path[slot], 0)) {
+      DeleteFileW(aside);
+      return true;
+    }
+    MoveFileExW(aside, final_path[slot], 0);
+  }
   DeleteFileW(new_path[slot]);
+  SetLastError(failed);
   return false;
 }
 
