@@ -82,8 +82,11 @@ else()
   # Debian policy wants manual pages and changelogs compressed with gzip -9n.
   configure_file(cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
   configure_file(cmake/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
+  # Debian Policy 12.3 also wants documentation above 4 KB compressed.
+  configure_file(README.md ${CMAKE_BINARY_DIR}/doc/README.md COPYONLY)
+  configure_file(README.ja.md ${CMAKE_BINARY_DIR}/doc/README.ja.md COPYONLY)
   set(compressed "")
-  foreach(name vornak.1 ja/vornak.1 changelog)
+  foreach(name vornak.1 ja/vornak.1 changelog README.md README.ja.md)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${name}.gz
       COMMAND sh -c "gzip -9nc '${CMAKE_BINARY_DIR}/doc/${name}' > '${CMAKE_BINARY_DIR}/doc/${name}.gz'"
       DEPENDS ${CMAKE_BINARY_DIR}/doc/${name}
@@ -97,8 +100,8 @@ else()
   # man-db reads the Japanese page as UTF-8.
   install(FILES ${CMAKE_BINARY_DIR}/doc/ja/vornak.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vornak)
-  install(FILES README.md README.ja.md ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-          DESTINATION ${doc_dir})
+  install(FILES ${CMAKE_BINARY_DIR}/doc/README.md.gz ${CMAKE_BINARY_DIR}/doc/README.ja.md.gz ${CMAKE_BINARY_DIR}/doc/copyright
+          ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${doc_dir})
   install(FILES examples/addresses.txt DESTINATION ${doc_dir}/examples)
 
   set(CPACK_GENERATOR DEB)

@@ -13,7 +13,7 @@ case "$deb" in */vornak_0.70_amd64.deb) ;; *) echo "unexpected package name: $de
 dpkg-deb -x "$deb" "$scratch/root"
 
 for path in usr/bin/vornak usr/share/man/man1/vornak.1.gz usr/share/man/ja/man1/vornak.1.gz \
-            usr/share/doc/vornak/README.md usr/share/doc/vornak/README.ja.md \
+            usr/share/doc/vornak/README.md.gz usr/share/doc/vornak/README.ja.md.gz \
             usr/share/doc/vornak/copyright usr/share/doc/vornak/examples/addresses.txt; do
   [ -e "$scratch/root/$path" ] || { echo "missing from the package: /$path"; exit 1; }
 done
@@ -28,7 +28,7 @@ expected=$(printf '255.255.255.255,192.168.0.255,192.168.1.255,192.168.10.255,10
 [ "$(od -An -tx1 ip_bcast | tr -d ' \n')" = "0006ffffffffc0a800ffc0a801ffc0a80aff0a01ffffac1003ff" ] || { echo "ip_bcast is wrong"; exit 1; }
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$deb"
+  lintian --pedantic --fail-on error,warning,info,pedantic "$deb"
 else
   echo "lintian not installed: package not linted"
 fi
