@@ -197,7 +197,8 @@ void warn(Warnings& warnings, unsigned long line, const Message& what, std::stri
   // The entries before the one that ended the line, and that one.
   const unsigned long entries = warnings.pieces + (warnings.pieces > 0 ? 1 : 0);
   if (entries > 1) {
-    warn(warnings, line, split_line, {value, decimal(entries, value)});
+    const std::size_t digits = decimal(entries, value);
+    warn(warnings, line, split_line, {value, digits});
   } else if (!text.empty() && !address) {
     // What the Mac table gets for it: the places the line did not reach keep the line before's.
     std::size_t length = 0;
@@ -319,15 +320,15 @@ bool is_option(const char* argument, std::string_view long_form, std::string_vie
 
 /// Answers --help and --version, which write no file; false for any other argument.
 bool answer_option(Console& console, const char* argument, int& status) {
-  const bool help = is_option(argument, "--help", "-h") || (slash_asks_help() && is_option(argument, "/?", "/?"));
-  const bool version = is_option(argument, "--version", "-V");
-  if (!help && !version)
+  const bool asks_help = is_option(argument, "--help", "-h") || (slash_asks_help() && is_option(argument, "/?", "/?"));
+  const bool asks_version = is_option(argument, "--version", "-V");
+  if (!asks_help && !asks_version)
     return false;
   for (const auto line : banner)
     say(console, line);
-  if (help) {
+  if (asks_help) {
     say(console, usage);
-    say(console, vornak::help);
+    say(console, help);
   } else {
     say(console, licence);
   }
@@ -369,10 +370,11 @@ int run(Arguments arguments) {
 
   Warnings warnings{&console, list_name};
   Failure failure;
-  if (!list_opened)
+  if (!list_opened) {
     failure = interrupted() ? Failure{&interruption} : Failure{&input_open, false, list_name, list_error};
-  else
+  } else {
     failure = open_all(files, list_name, console);
+  }
   if (!failure.message)
     failure = write_all(files, warnings);
   if (!failure.message)
@@ -388,7 +390,8 @@ int run(Arguments arguments) {
 
   if (warnings.given > 20) {
     char count[24];
-    tell(list_name, text_of(console, more_warnings, true), {count, decimal(warnings.given - 20, count)});
+    const std::size_t digits = decimal(warnings.given - 20, count);
+    tell(list_name, text_of(console, more_warnings, true), {count, digits});
   }
   const Message& result = failure.message ? *failure.message : success;
   say(console, result);

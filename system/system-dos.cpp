@@ -79,6 +79,7 @@ struct Registers {
 /// The error code of the last DOS call that failed, for the line on standard error.
 std::uint16_t dos_error = 0;
 
+// cppcheck-suppress constParameter ; the assembly writes every register back into `r`
 bool dos(Registers& r) {
   bool carry = false;
   asm volatile("int $0x21"
