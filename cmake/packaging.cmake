@@ -54,10 +54,30 @@ function(text_for_pc source output encoding)
     VERBATIM)
 endfunction()
 
+# The zips' READMEs: plain text made from README.md and README.ja.md for the platform's users
+# (cmake/plain_readme.cpp, built for the build machine whatever the tool is built for).
+function(plain_readme platform source output)
+  set(generator ${CMAKE_BINARY_DIR}/plain_readme)
+  if(NOT EXISTS ${generator})
+    find_program(VORNAK_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+    execute_process(COMMAND ${VORNAK_HOST_CXX} -std=c++20 -O1 -o ${generator} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp
+                    RESULT_VARIABLE built)
+    if(NOT built EQUAL 0)
+      message(FATAL_ERROR "cmake/plain_readme.cpp does not build with ${VORNAK_HOST_CXX}")
+    endif()
+  endif()
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${generator} ${platform} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${output}
+    DEPENDS ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp
+    VERBATIM)
+endfunction()
+
 if(VORNAK_DOS)
   # MS-DOS takes 8.3 names, CR LF line ends and, on a Japanese system, Shift_JIS.
-  text_for_pc(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/README.TXT CP932)
-  text_for_pc(${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT CP932)
+  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en)
+  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja)
+  text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.en ${CMAKE_BINARY_DIR}/doc/README.TXT CP932)
+  text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.ja ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT CP932)
   add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.TXT ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT)
   install(PROGRAMS $<TARGET_FILE:vornak> DESTINATION . RENAME VORNAK.EXE)
   install(FILES ${CMAKE_BINARY_DIR}/doc/README.TXT ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT DESTINATION .)
@@ -70,8 +90,10 @@ if(VORNAK_DOS)
 elseif(WIN32)
   # Windows users read the READMEs in Notepad, which wants CR LF line ends, and a byte order
   # mark to take Japanese text as UTF-8.
-  text_for_pc(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/README.txt UTF-8-BOM)
-  text_for_pc(${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/README.ja.txt UTF-8-BOM)
+  plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en)
+  plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja)
+  text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.en ${CMAKE_BINARY_DIR}/doc/README.txt UTF-8-BOM)
+  text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.ja ${CMAKE_BINARY_DIR}/doc/README.ja.txt UTF-8-BOM)
   add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.txt ${CMAKE_BINARY_DIR}/doc/README.ja.txt)
   install(TARGETS vornak RUNTIME DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/doc/README.txt ${CMAKE_BINARY_DIR}/doc/README.ja.txt examples/addresses.txt

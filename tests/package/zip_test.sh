@@ -36,4 +36,13 @@ for name in "$@"; do
   esac
   # Every README quotes the success message; it must read back as the Japanese it is.
   case $text in *設定ファイルは正常に作成されました*) ;; *) echo "$name: the messages do not read back"; exit 1 ;; esac
+  # Plain text for a DOS screen or Notepad: 78 columns (a Japanese character takes two, as its
+  # two Shift_JIS bytes), no Markdown, and the names this zip gives its files.
+  wide=$(printf '%s\n' "$text" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | iconv -f UTF-8 -t CP932 | awk 'length($0) > 78' | wc -l)
+  [ "$wide" -eq 0 ] || { echo "$name: $wide lines wider than 78 columns"; exit 1; }
+  case $text in *'```'*|*'README.ja.md'*|*'examples/addresses.txt'*|*'](http'*) echo "$name: Markdown or a name the zip does not use"; exit 1 ;; esac
+  for file in "$@"; do
+    case $file in README*|*.EXE|*.exe) continue ;; esac
+    case $text in *"$file"*) ;; *) echo "$name: does not name $file"; exit 1 ;; esac
+  done
 done
