@@ -1,5 +1,6 @@
 #include "run/console.h"
 
+#include <array>
 #include <cstring>
 
 #include "system/system.h"
@@ -52,19 +53,31 @@ void tell(const Console& console, const Message& message) {
 }
 
 void tell(std::string_view where, std::string_view what, std::string_view value) {
-  write_standard_error("vornak: ");
-  write_standard_error(where);
-  write_standard_error(": ");
+  // Gathered into one write, so that the line reaches standard error whole.
+  static std::array<char, 2048> line;
+  std::size_t used = 0;
+  const auto add = [&](std::string_view bytes) {
+    const std::size_t room = line.size() - 2 - used;
+    const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(line.data() + used, bytes.data(), taken);
+    used += taken;
+  };
+  add("vornak: ");
+  add(where);
+  add(": ");
   // Cut by hand: substr() would check its bounds, and bring the C++ library in to throw.
   const std::size_t mark = what.find("%s");
   if (mark == std::string_view::npos) {
-    write_standard_error(what);
+    add(what);
   } else {
-    write_standard_error({what.data(), mark});
-    write_standard_error(value);
-    write_standard_error({what.data() + mark + 2, what.size() - mark - 2});
+    add({what.data(), mark});
+    add(value);
+    add({what.data() + mark + 2, what.size() - mark - 2});
   }
-  write_standard_error("\r\n");
+  // Room for the line end was kept, whatever the line's length.
+  line[used++] = '\r';
+  line[used++] = '\n';
+  write_standard_error({line.data(), used});
 }
 
 bool flush(Console& console) {

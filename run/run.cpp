@@ -353,7 +353,7 @@ int run(Arguments arguments) {
   // banner would become part of the list.
   if (list_opened && is_standard_output(files.list.file)) {
     tell(console, same_file);
-    tell(list_name, text_of(console, list_is_standard_output, true));
+    tell(list_name, text_of(console, standard_output_there, true));
     close_file(files.list.file);
     return 1;
   }

@@ -181,10 +181,7 @@ long read_list(File list, char* bytes, std::size_t size) {
 
 bool is_list(File list, const char* /*list_name*/, const char* name) {
   // From the open list, not its name, so that links, other spellings, FIFOs and devices count.
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(fd(list), &opened) == 0 && ::stat(name, &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
+  return names_file(name, list);
 }
 
 bool open_output(const char* name, File& output, bool& created) {
