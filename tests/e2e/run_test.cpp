@@ -487,14 +487,16 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
     EXPECT_EQ(outcome.out, said(slots[slot] + "用出力ファイルに書き込めません"));
   }
   // A pipe that is read takes the records but cannot move back to the count: the rewind is checked too.
+  // The read end is open before the run starts, so that the run never meets a FIFO without a reader.
   for (const auto& name : outputs)
     std::filesystem::remove(dir / name);
   ASSERT_EQ(mkfifo((dir / "ip_bcast").c_str(), 0644), 0);
-  const Started reader = start_program("cat", {.stdout_path = "/dev/null", .stdin_path = (dir / "ip_bcast").string()});
+  const int reader = open((dir / "ip_bcast").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   const Outcome rewind = run_on("1.2.3.4\n");
   EXPECT_EQ(rewind.status, 1);
   EXPECT_EQ(rewind.out, said("Mac用出力ファイルに書き込めません"));
-  wait(reader);
+  close(reader);
 }
 
 TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
