@@ -922,6 +922,7 @@ TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
   const std::vector<int> signals = on_windows() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   for (const int signal : signals) {
     SCOPED_TRACE(signal);
+    std::error_code error;
     write_old_outputs();
     std::filesystem::remove(dir / "list.fifo");
     ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
@@ -930,6 +931,10 @@ TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
     const Started writer = start_program(
         "sh", {.args = {"-c", "{ echo 1.2.3.4; echo 5.6.7.8; sleep " + hold + "; } > list.fifo"}, .stdout_path = "/dev/null"});
     const Started started = start({.args = {"list.fifo"}});
+    // The banner comes after the handlers are in place; a signal before them would prove nothing.
+    const auto shown = [&] { return std::filesystem::file_size(started.out_path, error) >= banner().size(); };
+    for (int waited = 0; waited < 1000 && !shown(); ++waited)
+      usleep(10000);
     usleep(on_windows() ? 1500000 : 300000);
     ASSERT_TRUE(still_running(started));
     kill(started.pid, signal);
