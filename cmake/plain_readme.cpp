@@ -145,9 +145,24 @@ std::vector<std::string> cells(const std::string& row) {
   return out;
 }
 
-/// Joins two soft-wrapped lines of one paragraph: a blank between ASCII, none inside Japanese.
+/// Whether `text` ends, or with `at_start` begins, with a Japanese mark that takes no blank beside it.
+bool japanese_mark(const std::string& text, bool at_start) {
+  for (const char* mark : {"、", "。", "（", "）", "「", "」", "：", "・"}) {
+    const std::string m = mark;
+    if (text.size() >= m.size() && text.compare(at_start ? 0 : text.size() - m.size(), m.size(), m) == 0)
+      return true;
+  }
+  return false;
+}
+
+/// Joins two soft-wrapped lines of one paragraph as Japanese text spaces them: no blank
+/// between two Japanese characters or beside a Japanese mark, one blank where ASCII meets
+/// anything else.
 void join(std::string& text, const std::string& more) {
-  if (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80 && static_cast<unsigned char>(more[0]) < 0x80)
+  const bool ascii_end = !text.empty() && static_cast<unsigned char>(text.back()) < 0x80;
+  const bool ascii_start = static_cast<unsigned char>(more[0]) < 0x80;
+  if (!text.empty() && text.back() != ' ' && (ascii_end || ascii_start) && !japanese_mark(text, false) &&
+      !japanese_mark(more, true))
     text += ' ';
   text += more;
 }
