@@ -926,32 +926,33 @@ TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
     write_old_outputs();
     std::filesystem::remove(dir / "list.fifo");
     ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
-    // Some lines, then the writer holds the list open, until the case lets it go: the run waits for more.
-    const Started writer = start_program(
-        "sh", {.args = {"-c", "{ echo 1.2.3.4; echo 5.6.7.8; n=0; while [ ! -e release ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done; } > list.fifo"},
-               .stdout_path = "/dev/null"});
+    // The case itself holds the list open for writing before the run starts: Wine reads a FIFO
+    // that has no writer yet as an empty list, so a writer started beside the run could lose the
+    // race and leave a finished run to be signalled. Some lines, then the run waits for more.
+    const int fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    const std::string lines = "1.2.3.4\n5.6.7.8\n";
+    ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     const Started started = start({.args = {"list.fifo"}});
     // The banner comes after the handlers are in place; a signal before them would prove nothing.
     const auto shown = [&] { return std::filesystem::file_size(started.out_path, error) >= banner().size(); };
     for (int waited = 0; waited < 1000 && !shown(); ++waited)
       usleep(10000);
     usleep(300000);
+    if (!still_running(started))
+      close(fifo);
     ASSERT_TRUE(still_running(started));
     kill(started.pid, signal);
     // Wine's wait for a FIFO goes on until its writer ends.
-    if (on_windows()) {
+    if (on_windows())
       usleep(500000);
-      write("release", "");
-    }
+    close(fifo);
     const Outcome outcome = wait(started);
     // On Linux the run dies by the signal once it has cleaned up, as shells expect.
     EXPECT_EQ(outcome.signal, on_windows() ? 0 : signal);
     EXPECT_EQ(outcome.status, on_windows() ? 1 : -1);
     EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更されていません）"));
-    expect_old_outputs({"list.fifo", "release"});
-    write("release", "");
-    wait(writer);
-    std::filesystem::remove(dir / "release");
+    expect_old_outputs({"list.fifo"});
   }
 }
 
