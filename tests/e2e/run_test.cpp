@@ -859,6 +859,14 @@ class Locks : public Run {
 #endif
   }
 
+  /// Waits until the run says that it waits for the lock: a fixed sleep races a slow start.
+  static bool waits_for_lock(const Started& started) {
+    std::error_code error;
+    for (int waited = 0; waited < 3000 && std::filesystem::file_size(started.err_path, error) == 0; ++waited)
+      usleep(10000);
+    return std::filesystem::file_size(started.err_path, error) > 0;
+  }
+
   /// Lets the lock go, and leaves the folder as it was.
   void release(Held& held) {
     if (held.fd >= 0) {
@@ -881,7 +889,8 @@ TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   Held held;
   ASSERT_TRUE(hold_lock("ipmsg16.reg", held));
   const Started started = start({.args = {"list.txt"}});
-  usleep(launched() ? 1500000 : 300000);
+  EXPECT_TRUE(waits_for_lock(started));
+  usleep(200000);
   EXPECT_TRUE(still_running(started));
   for (const auto& name : outputs)
     EXPECT_EQ(read(name), "old " + name) << "touched while waiting";
@@ -904,7 +913,7 @@ TEST_F(Locks, OutputReplacedOrRemovedWhileTheRunWaitsIsWrittenAtItsName) {
   Held held;
   ASSERT_TRUE(hold_lock("ipmsg32.reg", held));
   const Started started = start({.args = {"list.txt"}});
-  usleep(launched() ? 1500000 : 300000);
+  EXPECT_TRUE(waits_for_lock(started));
   write("decoy", "someone else's file");
   std::filesystem::rename(dir / "decoy", dir / "ip.lst");
   std::filesystem::remove(dir / "ipmsg16.reg");
