@@ -861,10 +861,15 @@ class Locks : public Run {
 
   /// Waits until the run says that it waits for the lock: a fixed sleep races a slow start.
   static bool waits_for_lock(const Started& started) {
-    std::error_code error;
-    for (int waited = 0; waited < 3000 && std::filesystem::file_size(started.err_path, error) == 0; ++waited)
+    // The file may not be there yet: that is no message either.
+    const auto said_something = [&] {
+      std::error_code error;
+      const auto size = std::filesystem::file_size(started.err_path, error);
+      return !error && size > 0;
+    };
+    for (int waited = 0; waited < 3000 && !said_something(); ++waited)
       usleep(10000);
-    return std::filesystem::file_size(started.err_path, error) > 0;
+    return said_something();
   }
 
   /// Lets the lock go, and leaves the folder as it was.
@@ -944,7 +949,10 @@ TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
     ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     const Started started = start({.args = {"list.fifo"}});
     // The banner comes after the handlers are in place; a signal before them would prove nothing.
-    const auto shown = [&] { return std::filesystem::file_size(started.out_path, error) >= banner().size(); };
+    const auto shown = [&] {
+      const auto size = std::filesystem::file_size(started.out_path, error);
+      return !error && size >= banner().size();
+    };
     for (int waited = 0; waited < 1000 && !shown(); ++waited)
       usleep(10000);
     usleep(300000);
