@@ -700,7 +700,7 @@ bool begin_replacement(std::size_t slot, const char* name, File output, Replacem
   std::uint16_t error = 0;
   File made;
   if (!open_handle(0x3C00, new_names[slot], made, error))
-    return error == 5;  // access denied: the folder takes no new file
+    return error == access_denied;  // the folder takes no new file
   replacement = {made, false};
   return true;
 }

@@ -49,13 +49,23 @@ void note_stop(int signal) {
 char new_path[4][PATH_MAX];
 char final_path[4][PATH_MAX];
 
-/// Opens `name` for writing only, without waiting for a FIFO's reader.
-int open_write_only(const char* name, int extra) {
+/// Opens `name` with `flags`, again after a signal that asks no stop.
+int open_retrying(const char* name, int flags) {
   for (;;) {
-    const int opened = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | extra, 0666);
+    const int opened = ::open(name, flags, 0666);
     if (opened >= 0 || errno != EINTR || stop_signal != 0)
       return opened;
   }
+}
+
+/// Opens `name` for writing only, without waiting for a FIFO's reader.
+int open_write_only(const char* name, int extra) {
+  return open_retrying(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | extra);
+}
+
+/// True when the two are one file.
+bool same_inode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -121,10 +131,7 @@ void write_standard_error(std::string_view bytes) {
 bool open_list(const char* name, File& list) {
   // No controlling terminal from a terminal named as the list; no wait for a FIFO's writer
   // before the run knows whether the FIFO is one of its outputs.
-  int opened = -1;
-  do {
-    opened = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (opened < 0 && errno == EINTR && stop_signal == 0);
+  const int opened = open_retrying(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (opened < 0)
     return false;
   list.handle = opened;
@@ -147,14 +154,11 @@ bool wait_for_list(const char* name, File& list) {
     return true;
   // Opened again, this time waiting for a writer: read from the first descriptor, a FIFO that
   // nobody has opened yet would look like an empty list.
-  int opened = -1;
-  do {
-    opened = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  } while (opened < 0 && errno == EINTR && stop_signal == 0);
+  const int opened = open_retrying(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (opened < 0)
     return false;
   struct stat reopened {};
-  if (::fstat(opened, &reopened) != 0 || reopened.st_dev != status.st_dev || reopened.st_ino != status.st_ino) {
+  if (::fstat(opened, &reopened) != 0 || !same_inode(reopened, status)) {
     ::close(opened);
     return false;
   }
@@ -167,8 +171,7 @@ bool is_standard_output(File list) {
   struct stat opened {};
   struct stat out {};
   return ::fstat(fd(list), &opened) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-         (S_ISREG(opened.st_mode) || S_ISFIFO(opened.st_mode)) && opened.st_dev == out.st_dev &&
-         opened.st_ino == out.st_ino;
+         (S_ISREG(opened.st_mode) || S_ISFIFO(opened.st_mode)) && same_inode(opened, out);
 }
 
 long read_list(File list, char* bytes, std::size_t size) {
@@ -208,8 +211,7 @@ bool open_output(const char* name, File& output, bool& created) {
 bool same_regular_file(File a, File b) {
   struct stat first {};
   struct stat second {};
-  return is_regular(fd(a), first) && is_regular(fd(b), second) && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  return is_regular(fd(a), first) && is_regular(fd(b), second) && same_inode(first, second);
 }
 
 File standard_output() {
@@ -254,8 +256,7 @@ Identity identity_of(File file) {
 bool names_file(const char* name, File output) {
   struct stat opened {};
   struct stat named {};
-  return ::fstat(fd(output), &opened) == 0 && ::stat(name, &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
+  return ::fstat(fd(output), &opened) == 0 && ::stat(name, &named) == 0 && same_inode(opened, named);
 }
 
 void remove_output(const char* name, File& output) {

@@ -397,15 +397,15 @@ bool begin_replacement(std::size_t slot, const char* /*name*/, File output, Repl
       base = at + 1;
   }
   const auto folder = static_cast<std::size_t>(base - final_name);
+  const int base_length = lstrlenW(base);
+  if (base_length > 200)
+    return false;
   LARGE_INTEGER now = {};
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     QueryPerformanceCounter(&now);
     CopyMemory(new_path[slot], final_name, folder * sizeof(wchar_t));
     wchar_t* to = new_path[slot] + folder;
     *to++ = L'~';
-    const int base_length = lstrlenW(base);
-    if (base_length > 200)
-      return false;
     CopyMemory(to, base, static_cast<std::size_t>(base_length) * sizeof(wchar_t));
     to += base_length;
     *to++ = L'.';
