@@ -47,6 +47,19 @@ bool still_running(const Started& started) {
   return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
+/// Waits up to 30 seconds until the file at `path` holds `size` bytes; false when it never did.
+bool holds_at_least(const std::string& path, std::uintmax_t size) {
+  // A file that is not there yet holds nothing: file_size() would report the largest size.
+  const auto holds = [&] {
+    std::error_code error;
+    const auto found = std::filesystem::file_size(path, error);
+    return !error && found >= size;
+  };
+  for (int waited = 0; waited < 3000 && !holds(); ++waited)
+    usleep(10000);
+  return holds();
+}
+
 /// The four files a run on these entries must leave.
 Files files_for(const std::vector<Row>& rows) {
   Files files{"REGEDIT4\r\n", "REGEDIT\r\n", "", "255.255.255.255"};
@@ -861,15 +874,7 @@ class Locks : public Run {
 
   /// Waits until the run says that it waits for the lock: a fixed sleep races a slow start.
   static bool waits_for_lock(const Started& started) {
-    // The file may not be there yet: that is no message either.
-    const auto said_something = [&] {
-      std::error_code error;
-      const auto size = std::filesystem::file_size(started.err_path, error);
-      return !error && size > 0;
-    };
-    for (int waited = 0; waited < 3000 && !said_something(); ++waited)
-      usleep(10000);
-    return said_something();
+    return holds_at_least(started.err_path, 1);
   }
 
   /// Lets the lock go, and leaves the folder as it was.
@@ -936,7 +941,6 @@ TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
   const std::vector<int> signals = on_windows() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   for (const int signal : signals) {
     SCOPED_TRACE(signal);
-    std::error_code error;
     write_old_outputs();
     std::filesystem::remove(dir / "list.fifo");
     ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
@@ -949,16 +953,12 @@ TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
     ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     const Started started = start({.args = {"list.fifo"}});
     // The banner comes after the handlers are in place; a signal before them would prove nothing.
-    const auto shown = [&] {
-      const auto size = std::filesystem::file_size(started.out_path, error);
-      return !error && size >= banner().size();
-    };
-    for (int waited = 0; waited < 1000 && !shown(); ++waited)
-      usleep(10000);
+    holds_at_least(started.out_path, banner().size());
     usleep(300000);
-    if (!still_running(started))
+    const bool running = still_running(started);
+    if (!running)
       close(fifo);
-    ASSERT_TRUE(still_running(started));
+    ASSERT_TRUE(running);
     kill(started.pid, signal);
     // Wine's wait for a FIFO goes on until its writer ends.
     if (on_windows())
