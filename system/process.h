@@ -1,0 +1,53 @@
+#pragma once
+
+// The process as the operating system starts it: its arguments, its standard streams, the
+// user's settings and a request to stop. One implementation per platform: process-posix.cpp,
+// process-win32.cpp (with console-win32.cpp), process-dos.cpp and the files it builds on.
+
+#include <cstddef>
+#include <string_view>
+
+namespace vornak {
+
+/// The arguments after the program's name, as the platform's start-up code splits the command line.
+struct Arguments {
+  std::size_t count = 0;
+  const char* const* values = nullptr;
+};
+
+/// Readies the process: a closed standard descriptor is held so no file takes its place, broken pipes and file-size limits come back as failed writes, and a request to stop is noted instead of ending the process; returns the arguments.
+Arguments start_up(int argc, char** argv);
+
+/// True where a slash marks an option ("/?"), as on Windows and MS-DOS.
+bool slash_marks_options();
+
+/// `name` with a wildcard in its last part replaced by the first file that matches, as the MS-DOS C start-up code did; `name` itself where the shell expands wildcards, or nothing matches. Valid until the next call.
+const char* expand_wildcard(const char* name);
+
+/// The settings that name the user's language and character set, as the platform keeps them; nullptr where one is not set.
+struct LocaleSettings {
+  const char* all = nullptr;       ///< overrides the others where set (LC_ALL)
+  const char* messages = nullptr;  ///< the language of messages (LC_MESSAGES; on Windows the interface language's ISO 639 name)
+  const char* ctype = nullptr;     ///< the character set (LC_CTYPE; on Windows ".UTF-8" or ".932" for the stream)
+  const char* lang = nullptr;      ///< the fallback for both (LANG; on MS-DOS the only one)
+};
+
+/// The settings that govern standard output (`error` false) or standard error.
+LocaleSettings locale_settings(bool error);
+
+/// The system's own text for the failure code `code`, in the user's language where the system has it and in the encoding of standard error, without a line end.
+std::string_view error_text(int code);
+
+/// Writes all of `bytes` to standard output (a Windows console gets them as wide characters); false when they did not all arrive.
+bool write_standard_output(std::string_view bytes);
+
+/// Writes `bytes` to standard error, as well as it can.
+void write_standard_error(std::string_view bytes);
+
+/// True once the user has asked the run to stop (Ctrl-C, a signal to end, a closed console, Ctrl-Break).
+bool interrupted();
+
+/// Ends an interrupted run the platform's way, once it has cleaned up and said so: on Linux it dies by the signal; elsewhere it returns and the run exits with 1.
+void end_interrupted();
+
+}  // namespace vornak
