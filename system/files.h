@@ -100,6 +100,9 @@ struct Replacement {
 /// Makes the new file for the open `output`, called `name`, in the folder of the file the name finally leads to, with the output's permissions, owner and attributes. Where a new file could not take its place unchanged, `in_place` says why and `file` is `output` itself. False when neither can be done.
 bool begin_replacement(const char* name, File output, Replacement& replacement);
 
+/// Checks, once every new file is closed and before any name changes, that put_in_place() can move the old file at `name` aside (on Windows: no other program holds it open without sharing deletion); false, with the reason in last_error(), when it cannot.
+bool can_put_in_place(const char* name, const Replacement& replacement);
+
 /// Puts the closed new file at `name`, keeping the old file aside so that put_back() can return it, and closes `output` (the old file's handle); false, with nothing changed at `name`, when that failed.
 bool put_in_place(const char* name, File& output, Replacement& replacement);
 
