@@ -103,7 +103,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement);
 /// Checks, once every new file is closed and before any name changes, that put_in_place() can move the old file at `name` aside (on Windows: no other program holds it open without sharing deletion); false, with the reason in last_error(), when it cannot.
 bool can_put_in_place(const char* name, const Replacement& replacement);
 
-/// Puts the closed new file at `name`, keeping the old file aside so that put_back() can return it, and closes `output` (the old file's handle); false, with nothing changed at `name`, when that failed.
+/// Puts the closed new file at `name`, keeping the old file aside so that put_back() can return it; `output` (the old file's handle) stays open and locked, except where the system cannot rename an open file (MS-DOS), which closes it. False, with nothing changed at `name`, when that failed.
 bool put_in_place(const char* name, File& output, Replacement& replacement);
 
 /// Undoes put_in_place(): the old file back at `name`, the new one removed; false when that failed.
