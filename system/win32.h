@@ -1,0 +1,194 @@
+#pragma once
+
+// What the Windows sources share: wide names, handles as Files, and the calls to the system,
+// each through a wrapper that a test build can make fail (VORNAK_FAULTS, with VORNAK_FAIL_CALL=N
+// in the environment failing the N-th call). Without VORNAK_FAULTS the wrappers are the calls.
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "system/files.h"
+#include "system/process.h"
+
+namespace vornak::win32 {
+
+/// The longest path Windows takes, in UTF-16 units.
+constexpr int max_path = 32768;
+
+/// The handle that `file` holds.
+inline HANDLE handle_of(File file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
+
+/// `handle` as a File.
+inline File file_of(HANDLE handle) {
+  return File{reinterpret_cast<std::intptr_t>(handle)};
+}
+
+/// True when `handle` is a console, which takes wide characters.
+inline bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+/// `utf8` as a wide name in `wide` (max_path units); false when it does not fit or is no UTF-8.
+inline bool to_wide(const char* utf8, wchar_t* wide) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide, max_path) > 0;
+}
+
+#ifdef VORNAK_FAULTS
+/// True when this call to the system is the one the test asked to fail, which it then says on standard error.
+inline bool fault(const char* call) {
+  static long long failing = -2;  // -2: not read yet, -1: none asked for
+  static long long count = 0;
+  if (failing == -2) {
+    wchar_t value[24];
+    const DWORD length = GetEnvironmentVariableW(L"VORNAK_FAIL_CALL", value, 24);
+    failing = -1;
+    if (length > 0 && length < 24) {
+      failing = 0;
+      for (DWORD at = 0; at < length && value[at] >= L'0' && value[at] <= L'9'; ++at)
+        failing = failing * 10 + (value[at] - L'0');
+    }
+  }
+  if (++count != failing)
+    return false;
+  char line[96] = "vornak: test fault at call ";
+  int used = lstrlenA(line);
+  char digits[24];
+  int length = 0;
+  for (long long n = count; n > 0; n /= 10)
+    digits[length++] = static_cast<char>('0' + n % 10);
+  while (length > 0)
+    line[used++] = digits[--length];
+  line[used++] = ' ';
+  line[used++] = '(';
+  for (const char* at = call; *at != '\0' && used < 90; ++at)
+    line[used++] = *at;
+  line[used++] = ')';
+  line[used++] = '\r';
+  line[used++] = '\n';
+  write_standard_error({line, static_cast<std::size_t>(used)});
+  SetLastError(ERROR_WRITE_FAULT);
+  return true;
+}
+#else
+inline bool fault(const char*) {
+  return false;
+}
+#endif
+
+// The calls to the system, each failable in a test build; the same names and arguments as the
+// system's, so that the code reads as if it called them.
+
+inline HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  if (fault("CreateFileW"))
+    return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+}
+
+inline BOOL ReadFile(HANDLE file, void* bytes, DWORD size, DWORD* got) {
+  if (fault("ReadFile"))
+    return FALSE;
+  return ::ReadFile(file, bytes, size, got, nullptr);
+}
+
+inline BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* wrote) {
+  if (fault("WriteFile"))
+    return FALSE;
+  return ::WriteFile(file, bytes, size, wrote, nullptr);
+}
+
+inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER offset, DWORD from) {
+  if (fault("SetFilePointerEx"))
+    return FALSE;
+  return ::SetFilePointerEx(file, offset, nullptr, from);
+}
+
+inline BOOL SetEndOfFile(HANDLE file) {
+  if (fault("SetEndOfFile"))
+    return FALSE;
+  return ::SetEndOfFile(file);
+}
+
+inline BOOL CloseHandle(HANDLE handle) {
+  // The system lets go of a handle even when its close reports a failure; a test fault must
+  // too, or a handle that shares nothing would outlive the file it holds.
+  if (fault("CloseHandle")) {
+    ::CloseHandle(handle);
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return ::CloseHandle(handle);
+}
+
+inline BOOL LockFileEx(HANDLE file, DWORD flags, OVERLAPPED* whole) {
+  if (fault("LockFileEx"))
+    return FALSE;
+  return ::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, whole);
+}
+
+inline BOOL UnlockFileEx(HANDLE file, OVERLAPPED* whole) {
+  if (fault("UnlockFileEx"))
+    return FALSE;
+  return ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, whole);
+}
+
+inline BOOL ReplaceFileW(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags) {
+  if (fault("ReplaceFileW"))
+    return FALSE;
+  return ::ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr);
+}
+
+inline BOOL MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  if (fault("MoveFileExW"))
+    return FALSE;
+  return ::MoveFileExW(from, to, flags);
+}
+
+inline BOOL DeleteFileW(const wchar_t* name) {
+  if (fault("DeleteFileW"))
+    return FALSE;
+  return ::DeleteFileW(name);
+}
+
+inline BOOL SetFileAttributesW(const wchar_t* name, DWORD attributes) {
+  if (fault("SetFileAttributesW"))
+    return FALSE;
+  return ::SetFileAttributesW(name, attributes);
+}
+
+inline BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  if (fault("GetFileInformationByHandle"))
+    return FALSE;
+  return ::GetFileInformationByHandle(file, info);
+}
+
+inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD size) {
+  if (fault("GetFileInformationByHandleEx"))
+    return FALSE;
+  return ::GetFileInformationByHandleEx(file, kind, info, size);
+}
+
+inline DWORD GetFinalPathNameByHandleW(HANDLE file, wchar_t* path, DWORD size, DWORD flags) {
+  if (fault("GetFinalPathNameByHandleW"))
+    return 0;
+  return ::GetFinalPathNameByHandleW(file, path, size, flags);
+}
+
+inline HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
+  if (fault("FindFirstFileW"))
+    return INVALID_HANDLE_VALUE;
+  return ::FindFirstFileW(pattern, found);
+}
+
+inline BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
+  if (fault("FindNextFileW"))
+    return FALSE;
+  return ::FindNextFileW(search, found);
+}
+
+}  // namespace vornak::win32
