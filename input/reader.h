@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "system/system.h"
+#include "system/files.h"
 
 namespace vornak {
 
@@ -21,6 +21,8 @@ struct Reader {
   bool failed = false;    ///< the file could not be read
   int error = 0;          ///< why, as the platform said it
   bool line_ended = false;  ///< the entry last handed out ended its line
+  unsigned long line = 0;   ///< the line of the list, from 1, that the entry last handed out comes from
+  unsigned long next_line = 1;  ///< the line that the next entry comes from
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   std::size_t next = 0;   ///< first byte not yet taken
   std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on

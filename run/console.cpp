@@ -3,15 +3,18 @@
 #include <array>
 #include <cstring>
 
-#include "system/system.h"
+#include "run/language.h"
+#include "system/process.h"
 
 namespace vornak {
 
 Console open_console() {
   Console console;
-  console.english = messages_in_english();
-  console.utf8 = stream_in_utf8(false);
-  console.error_utf8 = stream_in_utf8(true);
+  const LocaleSettings out = locale_settings(false);
+  const LocaleSettings error = locale_settings(true);
+  console.english = locale_is_english(out.all, out.messages, out.lang);
+  console.utf8 = locale_is_utf8(out.all, out.ctype, out.lang);
+  console.error_utf8 = locale_is_utf8(error.all, error.ctype, error.lang);
   return console;
 }
 

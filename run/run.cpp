@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <tuple>
 
 #include "input/parser.h"
 #include "input/reader.h"
 #include "run/console.h"
 #include "run/messages.h"
-#include "system/system.h"
+#include "run/options.h"
+#include "run/output.h"
+#include "run/warnings.h"
+#include "system/files.h"
+#include "system/process.h"
 #include "writers/writers.h"
 
 namespace vornak {
@@ -31,11 +34,8 @@ constexpr unsigned long max_entries = 65534;
 /// Everything one run holds open.
 struct Files {
   Reader list;
-  std::array<File, 4> held;     ///< each output at its name, locked for the run
-  std::array<bool, 4> created{};  ///< the run made the output only to hold its lock
-  std::array<Replacement, 4> replacements;
-  std::array<Stream, 4> outputs;  ///< where each output's new bytes go
-  bool stopped = false;           ///< a write failed: nothing more goes to any file
+  std::array<Output, 4> outputs;
+  bool stopped = false;  ///< a write failed: nothing more goes to any file
 };
 
 /// How a run failed: the message, and what standard error says of it.
@@ -52,19 +52,56 @@ Failure open_failure(std::size_t slot) {
   return {output_open[slot], false, output_names[slot], last_error()};
 }
 
-/// Opens output `slot`; refuses one that is another output, or standard output redirected into it.
-Failure open_output_slot(Files& all, std::size_t slot) {
-  if (!open_output(output_names[slot], all.held[slot], all.created[slot]))
-    return open_failure(slot);
-  for (std::size_t other = 0; other < output_names.size(); ++other) {
-    if (other != slot && all.held[other].handle != -1 && same_regular_file(all.held[other], all.held[slot])) {
+/// The failure to write output `slot`, with the reason its stream or the system gave.
+Failure write_failure(const Files& all, std::size_t slot) {
+  const Stream& stream = all.outputs[slot].stream;
+  return {output_write[slot], false, output_names[slot], stream.failed ? stream.error : last_error()};
+}
+
+/// The first output, in the fixed order, that a write has failed on.
+// Cold: kept out of the loop over the entries, which only tests the flag that a failed write sets.
+[[gnu::cold]] Failure first_write_failure(const Files& all) {
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    if (all.outputs[slot].stream.failed)
+      return write_failure(all, slot);
+  }
+  return {};
+}
+
+/// Refuses, before the banner, a run whose standard output or standard error is the list or an output: what the run said would go into that file.
+bool refuse_standard_streams(const Console& console, const char* list_name) {
+  for (const bool error : {false, true}) {
+    const char* into = standard_stream_is(error, list_name) ? list_name : nullptr;
+    for (const char* name : output_names)
+      into = into == nullptr && standard_stream_is(error, name) ? name : into;
+    if (into == nullptr)
+      continue;
+    // Said where it does no harm: on the other stream.
+    const auto slot = static_cast<std::size_t>(std::find(output_names.begin(), output_names.end(), into) - output_names.begin());
+    const Message& message = into == list_name ? same_file : *output_open[slot];
+    const Message& reason = error ? standard_error_there : standard_output_there;
+    if (error) {
+      Console quiet = console;
+      say(quiet, message);
+      finish(quiet);
+    } else {
+      tell(console, message);
+      tell(into, text_of(console, reason, true));
+    }
+    return true;
+  }
+  return false;
+}
+
+/// Refuses output `slot` where it is another output.
+Failure check_distinct(const Files& all, std::size_t slot) {
+  const Output& output = all.outputs[slot];
+  for (std::size_t other = 0; other < all.outputs.size(); ++other) {
+    if (other != slot && all.outputs[other].held.is_open() && same_regular_file(all.outputs[other].held, output.held)) {
       const std::size_t later = std::max(slot, other);
       return {output_open[later], false, output_names[later], 0, &same_as_output};
     }
   }
-  // The banner would already be in the file, and the message would follow it there.
-  if (same_regular_file(all.held[slot], standard_output()))
-    return {output_open[slot], true, output_names[slot], 0, &standard_output_there};
   return {};
 }
 
@@ -73,19 +110,20 @@ bool lock_in_order(Files& all, const Console& console, bool& warned, bool& said_
   // Each identity asked once: a key that changed midway would be no order at all.
   std::array<Identity, 4> keys;
   for (std::size_t slot = 0; slot < keys.size(); ++slot)
-    keys[slot] = identity_of(all.held[slot]);
+    keys[slot] = identity_of(all.outputs[slot].held);
   std::array<std::size_t, 4> order = {0, 1, 2, 3};
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return std::tie(keys[a].device, keys[a].high, keys[a].low, a) < std::tie(keys[b].device, keys[b].high, keys[b].low, b);
   });
   for (const std::size_t slot : order) {
-    Lock lock = lock_output(all.held[slot], false);
+    const File held = all.outputs[slot].held;
+    Lock lock = lock_file(held, false);
     if (lock == Lock::busy) {
       // Said once, before the wait: a run that only waited would look hung.
       if (!said_waiting)
         tell(console, waiting);
       said_waiting = true;
-      lock = lock_output(all.held[slot], true);
+      lock = lock_file(held, true);
     }
     if (lock == Lock::interrupted)
       return false;
@@ -104,19 +142,21 @@ Failure lock_outputs(Files& all, const Console& console) {
   for (;;) {
     if (!lock_in_order(all, console, warned, said_waiting))
       return {&interruption};
-    bool moved = false;
-    for (std::size_t slot = 0; slot < output_names.size(); ++slot)
-      moved = moved || !names_file(output_names[slot], all.held[slot]);
-    if (!moved)
+    bool any_moved = false;
+    for (const Output& output : all.outputs)
+      any_moved = any_moved || !names_file(output.name, output.held);
+    if (!any_moved)
       return {};
-    for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-      unlock_output(all.held[slot]);
-      if (names_file(output_names[slot], all.held[slot]))
-        continue;
-      close_file(all.held[slot]);
-      all.held[slot].handle = -1;
-      if (const Failure failure = open_output_slot(all, slot); failure.message)
-        return failure;
+    for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+      Output& output = all.outputs[slot];
+      unlock_file(output.held);
+      bool moved = false;
+      if (!reopen_if_moved(output, moved))
+        return open_failure(slot);
+      if (moved) {
+        if (const Failure failure = check_distinct(all, slot); failure.message)
+          return failure;
+      }
     }
   }
 }
@@ -129,96 +169,32 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   }
   if (!wait_for_list(list_name, all.list.file))
     return interrupted() ? Failure{&interruption} : Failure{&input_open, false, list_name, last_error()};
-  for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-    if (const Failure failure = open_output_slot(all, slot); failure.message)
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    all.outputs[slot].name = output_names[slot];
+    if (!open(all.outputs[slot]))
+      return open_failure(slot);
+    if (const Failure failure = check_distinct(all, slot); failure.message)
       return failure;
   }
   if (const Failure failure = lock_outputs(all, console); failure.message)
     return failure;
-  for (std::size_t slot = 0; slot < output_names.size(); ++slot) {
-    if (!begin_replacement(slot, output_names[slot], all.held[slot], all.replacements[slot]))
-      return open_failure(slot);
-    all.outputs[slot].file = all.replacements[slot].file;
-    all.outputs[slot].stopped = &all.stopped;
-  }
-  return {};
-}
-
-/// The first output, in the fixed order, that a write has failed on.
-// Cold: kept out of the loop over the entries, which only tests the flag that a failed write sets.
-[[gnu::cold]] Failure write_failure(const Files& all) {
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
-    if (all.outputs[slot].failed)
-      return {output_write[slot], false, output_names[slot], all.outputs[slot].error};
+    if (!begin(all.outputs[slot], &all.stopped))
+      return open_failure(slot);
   }
   return {};
-}
-
-/// Writes `number` in decimal at `to`; how many digits.
-std::size_t decimal(unsigned long number, char* to) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0);
-  for (std::size_t at = 0; at < count; ++at)
-    to[at] = digits[count - 1 - at];
-  return count;
-}
-
-/// The warnings about list lines that are no address or that split, on standard error.
-struct Warnings {
-  const Console* console = nullptr;
-  const char* list_name = nullptr;
-  unsigned long given = 0;   ///< warnings said, or held back past the most
-  unsigned long pieces = 0;  ///< entries taken so far from the line being read, before its last
-  unsigned long continued = 0;  ///< entries so far that did not end their line: the line of an entry follows from its number
-};
-
-/// Says one warning about line `line` of the list, unless 20 have been said already.
-void warn(Warnings& warnings, unsigned long line, const Message& what, std::string_view value) {
-  constexpr unsigned long most = 20;
-  if (++warnings.given > most)
-    return;
-  // "list.txt:7", as editors and build systems read a place in a file.
-  char where[64];
-  const std::string_view name = warnings.list_name;
-  std::size_t length = std::min<std::size_t>(name.size(), sizeof where - 24);
-  std::memcpy(where, name.data(), length);
-  where[length++] = ':';
-  length += decimal(line, where + length);
-  tell({where, length}, text_of(*warnings.console, what, true), value);
-}
-
-/// Warns about the line that ended with the entry `text`, which was read into `quad`.
-[[gnu::cold]] void check_line(Warnings& warnings, unsigned long line, std::string_view text, const Quad& quad, bool address) {
-  char value[24];
-  // The entries before the one that ended the line, and that one.
-  const unsigned long entries = warnings.pieces + (warnings.pieces > 0 ? 1 : 0);
-  if (entries > 1) {
-    const std::size_t digits = decimal(entries, value);
-    warn(warnings, line, split_line, {value, digits});
-  } else if (!text.empty() && !address) {
-    // What the Mac table gets for it: the places the line did not reach keep the line before's.
-    std::size_t length = 0;
-    for (std::size_t place = 0; place < quad.size(); ++place) {
-      if (place > 0)
-        value[length++] = '.';
-      length += decimal(static_cast<unsigned char>(quad[place]), value + length);
-    }
-    warn(warnings, line, not_address, {value, length});
-  }
-  warnings.pieces = 0;
 }
 
 /// Writes the four setup files from the whole list, warning about its lines that are no address.
 Failure write_all(Files& all, Warnings& warnings) {
-  auto& out = all.outputs;
-  win32_header(out[win32]);
-  win16_header(out[win16]);
-  mac_header(out[mac]);
-  javax_header(out[javax]);
+  Stream& to_win32 = all.outputs[win32].stream;
+  Stream& to_win16 = all.outputs[win16].stream;
+  Stream& to_mac = all.outputs[mac].stream;
+  Stream& to_javax = all.outputs[javax].stream;
+  win32_header(to_win32);
+  win16_header(to_win16);
+  mac_header(to_mac);
+  javax_header(to_javax);
 
   std::string_view text;
   Quad quad{};
@@ -229,134 +205,135 @@ Failure write_all(Files& all, Warnings& warnings) {
     if (interrupted())
       return {&interruption};
     if (number == max_entries)
-      return {&too_many, false, warnings.list_name};
+      return {&too_many, false, warnings.list_name, 0, &more_than_most};
     // Parsed first: the bytes that the parser read need no escape in the REGEDIT4 value.
     const Parsed parsed = parse_quad(text.data(), quad);
-    win32_entry(out[win32], key.text(), text, parsed.read);
-    win16_entry(out[win16], key.text(), text);
-    mac_entry(out[mac], quad);
-    javax_entry(out[javax], text);
+    win32_entry(to_win32, key.text(), text, parsed.read);
+    win16_entry(to_win16, key.text(), text);
+    mac_entry(to_mac, quad);
+    javax_entry(to_javax, text);
     ++number;
     count_up(key);
     // Set by the first write that fails.
     if (all.stopped)
-      return write_failure(all);
-    // Most lines are one address, read whole: those cost a test or two and no call. A NUL cuts
-    // the text short, and the parser then sees no more than its piece.
+      return first_write_failure(all);
     address = parsed.address;
-    if (!all.list.line_ended) {
-      ++warnings.pieces;
-      ++warnings.continued;
-    } else if (warnings.pieces > 0 || (!address && !text.empty())) {
-      check_line(warnings, number - warnings.continued, text, quad, address);
-    }
+    note_entry(warnings, all.list, text, quad, address);
   }
   if (interrupted())
     return {&interruption};
   if (all.list.failed)
     return {&input_read, false, warnings.list_name, all.list.error};
-  // A last line without a line end: its last entry was counted as one before the last.
-  if (number > 0 && !all.list.line_ended) {
-    --warnings.pieces;
-    if (warnings.pieces > 0 || (!address && !text.empty()))
-      check_line(warnings, number - warnings.continued + 1, text, quad, address);
-  }
-  mac_close(out[mac], static_cast<unsigned>(number + 1));
-  javax_close(out[javax]);
-  return write_failure(all);
+  finish_warnings(warnings, all.list, text, quad, address);
+  mac_close(to_mac, static_cast<unsigned>(number + 1));
+  javax_close(to_javax);
+  return first_write_failure(all);
 }
 
-/// Puts every new file in the place of its output, in the fixed order, once all their bytes are out; the first output, in order, that could not be written or replaced.
-Failure replace_all(Files& all) {
+/// Everything that can fail without changing a name: the last bytes out, every output written in place cut, every new file closed, every old file found movable, and no request to stop.
+Failure finish_all(Files& all) {
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
-    Stream& stream = all.outputs[slot];
-    flush(stream);
-    // Written over in place and cut only now, as a file that cannot be replaced must be.
-    if (all.replacements[slot].in_place && !stream.failed && !cut_output(stream.file, stream.length)) {
-      stream.failed = true;
-      stream.error = last_error();
-    }
+    if (!finish_writing(all.outputs[slot]))
+      return write_failure(all, slot);
   }
-  if (const Failure failure = write_failure(all); failure.message)
-    return failure;
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
-    Replacement& replacement = all.replacements[slot];
-    if (!replacement.in_place && !finish_replacement(slot, output_names[slot], all.held[slot], replacement))
+    const Output& output = all.outputs[slot];
+    if (output.replacement.in_place == InPlace::no && !can_put_in_place(output.name, output.replacement))
       return {output_write[slot], false, output_names[slot], last_error()};
   }
+  if (interrupted())
+    return {&interruption};
+  return {};
+}
+
+/// Puts every new file in the place of its output, in the fixed order; where one cannot be, those already in place are put back, last first, so that the folder holds the old files.
+Failure commit_all(Files& all) {
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    if (commit(all.outputs[slot]))
+      continue;
+    const Failure failure = {output_write[slot], false, output_names[slot], last_error()};
+    for (std::size_t back = slot; back-- > 0;)
+      undo(all.outputs[back]);
+    return failure;
+  }
+  for (Output& output : all.outputs)
+    settle(output);
   return {};
 }
 
 /// Removes every new file not yet in place, and every output that the run created only to hold it.
 void abandon_all(Files& all) {
-  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
-    Replacement& replacement = all.replacements[slot];
-    if (!replacement.in_place && replacement.file.handle != -1)
-      drop_replacement(slot, replacement);
-    if (all.created[slot] && all.held[slot].handle != -1)
-      remove_output(output_names[slot], all.held[slot]);
-  }
+  for (Output& output : all.outputs)
+    abandon(output);
 }
 
 /// Closes every file still open; the first output, in order, written in place whose bytes did not all reach it.
 Failure close_all(Files& all) {
-  if (all.list.file.handle != -1)
+  if (all.list.file.is_open())
     close_file(all.list.file);
   Failure failure;
-  for (std::size_t slot = 0; slot < all.held.size(); ++slot) {
-    if (all.held[slot].handle == -1)
-      continue;
-    // An output written in place is its own new file: its bytes may be lost only now.
-    if (!close_file(all.held[slot]) && all.replacements[slot].in_place && failure.message == nullptr)
+  for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
+    if (!close(all.outputs[slot]) && failure.message == nullptr)
       failure = {output_write[slot], false, output_names[slot], last_error()};
   }
   return failure;
 }
 
-/// True when `argument` is `long_form` or `short_form`.
-bool is_option(const char* argument, std::string_view long_form, std::string_view short_form) {
-  return argument != nullptr && (argument == long_form || argument == short_form);
+/// True once an output written in place has taken bytes of this run.
+bool any_changed_in_place(const Files& all) {
+  return std::any_of(all.outputs.begin(), all.outputs.end(), [](const Output& output) { return changed_in_place(output); });
 }
 
-/// Answers --help and --version, which write no file; false for any other argument.
-bool answer_option(Console& console, const char* argument, int& status) {
-  const bool asks_help = is_option(argument, "--help", "-h") || (slash_asks_help() && is_option(argument, "/?", "/?"));
-  const bool asks_version = is_option(argument, "--version", "-V");
-  if (!asks_help && !asks_version)
-    return false;
+/// Answers --help and --version, which write no file.
+int answer(Console& console, Request request) {
   for (const auto line : banner)
     say(console, line);
-  if (asks_help) {
+  if (request == Request::show_help) {
     say(console, usage);
     say(console, help);
   } else {
     say(console, licence);
   }
-  status = finish(console) ? 0 : 1;
-  return true;
+  return finish(console) ? 0 : 1;
+}
+
+/// Writes the setup files from the open list and undoes what it can of a run that fails.
+Failure write_setup_files(Files& files, const char* list_name, Console& console, Warnings& warnings) {
+  Failure failure = open_all(files, list_name, console);
+  if (!failure.message)
+    failure = write_all(files, warnings);
+  if (!failure.message)
+    failure = finish_all(files);
+  if (!failure.message)
+    failure = commit_all(files);
+  // A request to stop that came before the files were in place undoes the run.
+  if (failure.message && interrupted())
+    failure = {&interruption};
+  if (failure.message)
+    abandon_all(files);
+  // An output written in place cannot be given back its old bytes.
+  if (failure.message == &interruption && any_changed_in_place(files))
+    failure = {&interruption_in_place};
+  const Failure close_failure = close_all(files);
+  return failure.message ? failure : close_failure;
 }
 
 }  // namespace
 
 int run(Arguments arguments) {
   Console console = open_console();
-  int status = 1;
-  if (answer_option(console, arguments.first, status))
-    return status;
-  // "--" stands before a list whose name looks like an option.
-  const char* list_name = is_option(arguments.first, "--", "--") ? arguments.second : arguments.first;
+  const Options options = read_options(arguments, slash_marks_options());
+  if (options.request != Request::write)
+    return answer(console, options.request);
+  const char* const list_name = options.list != nullptr ? expand_wildcard(options.list) : nullptr;
+  // Refused before the banner, and on the other stream alone: written where it goes, the banner
+  // would become part of the list or of a file the user has.
+  if (list_name != nullptr && refuse_standard_streams(console, list_name))
+    return 1;
   // The buffers are left as they are: only the bytes read or put into them are ever looked at.
   Files files;
   const bool list_opened = list_name != nullptr && open_list(list_name, files.list.file);
   const int list_error = list_opened ? 0 : last_error();
-  // Refused before the banner, and on standard error alone: written to standard output, the
-  // banner would become part of the list.
-  if (list_opened && is_standard_output(files.list.file)) {
-    tell(console, same_file);
-    tell(list_name, text_of(console, standard_output_there, true));
-    close_file(files.list.file);
-    return 1;
-  }
   for (const auto line : banner)
     say(console, line);
   if (list_name == nullptr) {
@@ -372,27 +349,13 @@ int run(Arguments arguments) {
   Failure failure;
   if (!list_opened) {
     failure = interrupted() ? Failure{&interruption} : Failure{&input_open, false, list_name, list_error};
+    if (files.list.file.is_open())
+      close_file(files.list.file);
   } else {
-    failure = open_all(files, list_name, console);
+    failure = write_setup_files(files, list_name, console, warnings);
   }
-  if (!failure.message)
-    failure = write_all(files, warnings);
-  if (!failure.message)
-    failure = replace_all(files);
-  // A request to stop that came before the files were in place undoes the run.
-  if (failure.message && interrupted())
-    failure = {&interruption};
-  if (failure.message)
-    abandon_all(files);
-  const Failure close_failure = close_all(files);
-  if (!failure.message)
-    failure = close_failure;
 
-  if (warnings.given > 20) {
-    char count[24];
-    const std::size_t digits = decimal(warnings.given - 20, count);
-    tell(list_name, text_of(console, more_warnings, true), {count, digits});
-  }
+  tell_held_back(warnings);
   const Message& result = failure.message ? *failure.message : success;
   say(console, result);
   if (failure.on_standard_error)
@@ -401,7 +364,7 @@ int run(Arguments arguments) {
   if (failure.file != nullptr && (failure.error != 0 || failure.reason != nullptr))
     tell(failure.file, failure.reason ? text_of(console, *failure.reason, true) : error_text(failure.error));
   const bool said_all = finish(console);
-  if (failure.message == &interruption)
+  if (failure.message == &interruption || failure.message == &interruption_in_place)
     end_interrupted();
   return said_all && !failure.message ? 0 : 1;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "system/system.h"
+#include "system/process.h"
 
 namespace vornak {
 
-/// Runs the tool with its first two arguments: the address list's name (nullptr when none was named, behind "--" when it looks like an option), or --help or --version; writes the four setup files into the current directory and returns the exit status, 0 or 1.
+/// Runs the tool with the command line's arguments: the address list's name (behind "--" when it looks like an option), or an option; writes the four setup files into the current directory and returns the exit status, 0 or 1.
 int run(Arguments arguments);
 
 }  // namespace vornak

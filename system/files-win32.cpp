@@ -348,7 +348,7 @@ bool can_put_in_place(const char* /*name*/, const Replacement& replacement) {
   return win32::CloseHandle(probe) != 0;
 }
 
-bool put_in_place(const char* /*name*/, File& output, Replacement& replacement) {
+bool put_in_place(const char* /*name*/, File& /*output*/, Replacement& replacement) {
   Record* record = record_of(replacement);
   if (replacement.in_place != InPlace::no || record == nullptr)
     return true;
@@ -379,10 +379,10 @@ bool put_in_place(const char* /*name*/, File& output, Replacement& replacement) 
       return false;
     }
   }
+  // `output` stays open and locked: a waiting run takes the lock only once the run is over, and
+  // then finds the new file at the name.
   record->aside = true;
   replacement.placed = true;
-  // The lock was kept until the name had moved: a waiting run that takes it now finds the new file.
-  close_file(output);
   return true;
 }
 

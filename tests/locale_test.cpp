@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "system/system.h"
+#include "run/language.h"
 
 namespace vornak {
 namespace {

@@ -1,16 +1,12 @@
 #include <array>
 #include <cstddef>
 
+#include "system/code_page.h"
 #include "writers/writers.h"
 
 namespace vornak {
 
 namespace {
-
-/// A first byte of a Shift_JIS double-byte character.
-constexpr bool is_lead_byte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 /// The bytes at which put_value has to look twice: lead bytes, the backslash and the double quote.
 constexpr std::array<bool, 256> special_bytes() {

@@ -8,7 +8,7 @@ bool flush(Stream& out) {
   // After one short write the disk is full, and on MS-DOS more writes can damage it: the run
   // is lost anyway, so no file is written any more, and the one that failed is still named.
   const bool stopped = out.stopped != nullptr && *out.stopped;
-  if (out.used > 0 && !out.failed && !stopped && !write_output(out.file, out.buffer.data(), out.used)) {
+  if (out.used > 0 && !out.failed && !stopped && !write_file(out.file, out.buffer.data(), out.used)) {
     out.failed = true;
     out.error = last_error();
   }
@@ -24,7 +24,7 @@ bool flush(Stream& out) {
 }
 
 bool seek_start(Stream& out) {
-  if (flush(out) && !rewind_output(out.file)) {
+  if (flush(out) && !rewind_file(out.file)) {
     out.failed = true;
     out.error = last_error();
   }

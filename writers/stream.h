@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "system/system.h"
+#include "system/files.h"
 
 namespace vornak {
 

@@ -19,88 +19,7 @@
 namespace vornak_test {
 namespace {
 
-const std::vector<std::string> outputs = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
-const std::vector<std::string> slots = {"Win32", "Win16", "Mac", "Java,X"};
-
-/// Standard output of a run that ends with the message `utf8`, in Shift_JIS.
-std::string said(const std::string& utf8) {
-  return banner() + shift_jis(utf8) + "\r\n";
-}
-
-const std::string success = "設定ファイルは正常に作成されました";
-
-/// One entry as the four files show it.
-struct Row {
-  std::string text;    ///< as ipmsg16.reg and ip.lst hold it
-  std::string record;  ///< the Mac record, hex
-  std::string value = {};  ///< as ipmsg32.reg holds it, where escaping changes it
-};
-
-struct Files {
-  std::string win32, win16, mac, javax;
-};
-
-/// True while the started run has not ended.
-bool still_running(const Started& started) {
-  // WNOWAIT: a run that has ended is left for wait() to gather.
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-}
-
-/// Waits up to 30 seconds until the file at `path` holds `size` bytes; false when it never did.
-bool holds_at_least(const std::string& path, std::uintmax_t size) {
-  // A file that is not there yet holds nothing: file_size() would report the largest size.
-  const auto holds = [&] {
-    std::error_code error;
-    const auto found = std::filesystem::file_size(path, error);
-    return !error && found >= size;
-  };
-  for (int waited = 0; waited < 3000 && !holds(); ++waited)
-    usleep(10000);
-  return holds();
-}
-
-/// The four files a run on these entries must leave.
-Files files_for(const std::vector<Row>& rows) {
-  Files files{"REGEDIT4\r\n", "REGEDIT\r\n", "", "255.255.255.255"};
-  const unsigned count = static_cast<unsigned>(rows.size() + 1);
-  files.mac = std::string{static_cast<char>(count / 256), static_cast<char>(count % 256)} + bytes("FFFFFFFF");
-  for (std::size_t n = 0; n < rows.size(); ++n) {
-    const Row& row = rows[n];
-    files.win32 += "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\" + std::to_string(n) + "]\r\n" +
-                   "\"\"=\"" + (row.value.empty() ? row.text : row.value) + "\"\r\n";
-    files.win16 += "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\" + std::to_string(n) + " = " + row.text + "\r\n";
-    files.mac += bytes(row.record);
-    files.javax += "," + row.text;
-  }
-  files.javax += "\r\n";
-  return files;
-}
-
-class Run : public ToolTest {
- protected:
-  void expect_files(const Files& files) {
-    EXPECT_EQ(read("ipmsg32.reg"), files.win32);
-    EXPECT_EQ(read("ipmsg16.reg"), files.win16);
-    EXPECT_EQ(read("ip_bcast"), files.mac);
-    EXPECT_EQ(read("ip.lst"), files.javax);
-  }
-  void expect_no_outputs() {
-    for (const auto& name : outputs)
-      EXPECT_FALSE(exists(name)) << name;
-  }
-  void write_old_outputs() {
-    for (const auto& name : outputs)
-      write(name, "old " + name);
-  }
-  /// Expects the four old outputs as write_old_outputs() left them, and nothing else beside `others`.
-  void expect_old_outputs(std::vector<std::string> others = {"list.txt"}) {
-    for (const auto& name : outputs)
-      EXPECT_EQ(read(name), "old " + name);
-    others.insert(others.end(), outputs.begin(), outputs.end());
-    EXPECT_EQ(strays(others), std::vector<std::string>{});
-  }
-};
+class Run : public ToolTest {};
 
 TEST_F(Run, TwoAddressesGiveAllFourFiles) {
   const Outcome outcome = run_on("192.168.0.255\r\n10.0.0.255\r\n");
@@ -187,14 +106,6 @@ TEST_F(Run, ListsGiveTheirEntries) {
   }
 }
 
-/// A list of `count` lines, each "10.0.0.1" to keep it small.
-std::string list_of(unsigned count) {
-  std::string list;
-  for (unsigned n = 0; n < count; ++n)
-    list += "10.0.0.1\r\n";
-  return list;
-}
-
 TEST_F(Run, RecordCountIsBigEndianBehindNoPlaceholder) {
   for (const auto& [count, head] : std::vector<std::pair<unsigned, std::string>>{
            {9, "000A"}, {255, "0100"}, {65534, "FFFF"}}) {
@@ -213,6 +124,9 @@ TEST_F(Run, TooManyEntriesFailAndKeepEveryOldFile) {
   const Outcome outcome = run_on(list_of(65535));
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("アドレスが多すぎます（最大65534件）"));
+  if (!on_dos()) {
+    EXPECT_EQ(outcome.err, "vornak: list.txt: " + shift_jis("65534件を超えています") + "\r\n");
+  }
   expect_old_outputs();
 
   // With no line ends at all the list is cut into 16-character entries and refused as quickly;
@@ -677,12 +591,18 @@ TEST_F(Run, StandardOutputIntoAnOutputIsRefused) {
     GTEST_SKIP() << "Wine cannot tell which volume standard output is on";
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
-  // As `vornak list.txt > ip.lst` would: the redirection itself has emptied ip.lst already.
+  // Refused before the banner, on standard error alone: `>>` keeps the old file as it was, and
+  // after `>` the redirection itself has emptied it already.
   const std::string message = "Java,X用出力ファイルをオープンできません";
+  const std::string refusal = shift_jis(message) + "\r\n" + "vornak: ip.lst: " + shift_jis("標準出力の書き込み先です") + "\r\n";
+  const Outcome appended = run({.args = {"list.txt"}, .stdout_path = path_of("ip.lst").string(), .append_stdout = true});
+  EXPECT_EQ(appended.status, 1);
+  EXPECT_EQ(appended.err, refusal);
+  EXPECT_EQ(read("ip.lst"), "old ip.lst");
   const Outcome outcome = run({.args = {"list.txt"}, .stdout_path = path_of("ip.lst").string()});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, shift_jis(message) + "\r\n" + "vornak: ip.lst: " + shift_jis("標準出力の書き込み先です") + "\r\n");
-  EXPECT_EQ(read("ip.lst"), said(message));
+  EXPECT_EQ(outcome.err, refusal);
+  EXPECT_EQ(read("ip.lst"), "");
   for (std::size_t slot = 0; slot < 3; ++slot)
     EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
   if (launched())
@@ -793,32 +713,13 @@ TEST_F(Run, NamesOutsideAsciiAreFilesLikeAnyOther) {
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
-/// A list of `count` distinct addresses under `prefix`, such as "10.0".
-std::string numbered_list(const std::string& prefix, unsigned count) {
-  std::string list;
-  for (unsigned n = 0; n < count; ++n)
-    list += prefix + "." + std::to_string(n / 256) + "." + std::to_string(n % 256) + "\r\n";
-  return list;
-}
-
-/// The rows of numbered_list.
-std::vector<Row> numbered_rows(const std::string& prefix, unsigned first, unsigned count) {
-  std::vector<Row> rows;
-  for (unsigned n = 0; n < count; ++n) {
-    char record[32];
-    std::snprintf(record, sizeof record, "%02X%02X%02X%02X", first, prefix == "10.0" ? 0U : 16U, n / 256, n % 256);
-    rows.push_back({prefix + "." + std::to_string(n / 256) + "." + std::to_string(n % 256), record});
-  }
-  return rows;
-}
-
 TEST_F(Run, TwoRunsInOneFolderNeverMixTheirFiles) {
   if (on_dos())
     GTEST_SKIP() << "MS-DOS runs one program at a time";
   write("a.txt", numbered_list("10.0", 10000));
   write("b.txt", numbered_list("172.16", 9000));
-  const Files a = files_for(numbered_rows("10.0", 10, 10000));
-  const Files b = files_for(numbered_rows("172.16", 172, 9000));
+  const Files a = files_for(numbered_rows("10.0", 10000));
+  const Files b = files_for(numbered_rows("172.16", 9000));
   // Without the locks, most of 20 tries mixed the two lists here, on Linux and under Wine.
   for (int attempt = 0; attempt < 20; ++attempt) {
     SCOPED_TRACE(attempt);
@@ -909,7 +810,7 @@ TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, said(success));
   // Said once, before the wait, so that the run does not look hung.
-  EXPECT_EQ(outcome.err, shift_jis("同じフォルダーのほかの実行が終わるまで待ちます") + "\r\n");
+  EXPECT_EQ(outcome.err, shift_jis("同じディレクトリで実行中の別の vornak が終わるまで待ちます") + "\r\n");
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 

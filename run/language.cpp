@@ -1,7 +1,6 @@
-// Shared by the platforms: only the POSIX one reads locale settings, but the rules are tested
-// on their own.
+#include "run/language.h"
 
-#include "system/system.h"
+#include <string_view>
 
 namespace vornak {
 

@@ -1,0 +1,81 @@
+#include "run/output.h"
+
+namespace vornak {
+
+bool open(Output& output) {
+  return open_output(output.name, output.held, output.created);
+}
+
+bool reopen_if_moved(Output& output, bool& moved) {
+  moved = !names_file(output.name, output.held);
+  if (!moved)
+    return true;
+  close_file(output.held);
+  // A file this run created and another run replaced is no longer this run's to remove.
+  return open(output);
+}
+
+bool begin(Output& output, bool* stopped) {
+  if (!begin_replacement(output.name, output.held, output.replacement))
+    return false;
+  output.stream.file = output.replacement.file;
+  output.stream.stopped = stopped;
+  return true;
+}
+
+bool changed_in_place(const Output& output) {
+  return output.replacement.in_place != InPlace::no && output.stream.length > 0;
+}
+
+bool finish_writing(Output& output) {
+  Stream& stream = output.stream;
+  flush(stream);
+  if (stream.failed)
+    return false;
+  bool done = true;
+  if (output.replacement.in_place != InPlace::no) {
+    // Cut only now, once every byte is written: a file that cannot be replaced must be.
+    done = cut_file(stream.file, stream.length);
+  } else {
+    // Network file systems and quotas report a lost write only here.
+    done = close_file(output.replacement.file);
+  }
+  if (!done) {
+    stream.failed = true;
+    stream.error = last_error();
+  }
+  return done;
+}
+
+bool commit(Output& output) {
+  if (output.replacement.in_place != InPlace::no)
+    return true;
+  return put_in_place(output.name, output.held, output.replacement);
+}
+
+bool undo(Output& output) {
+  if (!output.replacement.placed)
+    return true;
+  return put_back(output.name, output.replacement);
+}
+
+void settle(Output& output) {
+  if (output.replacement.placed)
+    vornak::settle(output.replacement);
+}
+
+void abandon(Output& output) {
+  if (output.replacement.in_place == InPlace::no && output.replacement.record != -1)
+    drop_replacement(output.replacement);
+  if (output.created && output.held.is_open())
+    remove_created(output.name, output.held);
+}
+
+bool close(Output& output) {
+  if (!output.held.is_open())
+    return true;
+  // An output written in place is its own new file: its bytes may be lost only now.
+  return close_file(output.held) || output.replacement.in_place == InPlace::no;
+}
+
+}  // namespace vornak

@@ -1,0 +1,42 @@
+#pragma once
+
+// Warnings on standard error about list lines that the setup files may not take as the user
+// meant them: lines that are no address, and lines long enough to be cut into several entries.
+
+#include <string_view>
+
+#include "input/parser.h"
+#include "input/reader.h"
+#include "run/console.h"
+
+namespace vornak {
+
+/// The warnings of one run.
+struct Warnings {
+  const Console* console = nullptr;
+  const char* list_name = nullptr;
+  unsigned long given = 0;   ///< warnings said, or held back past the most
+  unsigned long pieces = 0;  ///< entries taken so far from the line being read that did not end it
+};
+
+/// The most warnings said; the rest are counted.
+constexpr unsigned long most_warnings = 20;
+
+/// Warns about the line that the entry `text`, just read into `quad`, ended or split (cold).
+void check_line(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address);
+
+/// Takes note of the entry just read from `list`; most entries, one address a line, cost a test or two and no call.
+inline void note_entry(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address) {
+  if (!list.line_ended)
+    ++warnings.pieces;
+  else if (warnings.pieces > 0 || (!address && !text.empty()))
+    check_line(warnings, list, text, quad, address);
+}
+
+/// Warns about the list's last line where it had no line end, once the list has ended.
+void finish_warnings(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address);
+
+/// Says how many warnings were held back, if any.
+void tell_held_back(const Warnings& warnings);
+
+}  // namespace vornak

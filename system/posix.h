@@ -1,0 +1,15 @@
+#pragma once
+
+// What the two POSIX platform files share.
+
+#include <cstddef>
+
+namespace vornak {
+
+/// Writes all of `bytes` to the descriptor `to`, again after a signal that asks no stop; false when they did not all arrive.
+bool write_fd(int to, const char* bytes, std::size_t size);
+
+/// True once a signal has asked the run to stop.
+bool stop_requested();
+
+}  // namespace vornak

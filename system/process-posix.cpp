@@ -1,0 +1,164 @@
+// Linux and other POSIX systems: the process, its standard streams and its signals, on plain
+// descriptors with nothing from the C library's stdio.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include "system/fault.h"
+#include "system/posix.h"
+#include "system/process.h"
+
+namespace vornak {
+
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void note_stop(int signal) {
+  stop_signal = signal;
+}
+
+/// The first of the settings that is set and not empty, as gettext takes them; nullptr for none.
+const char* first_setting(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0')
+      return value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool stop_requested() {
+  return stop_signal != 0;
+}
+
+bool write_fd(int to, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    if (injected_fault("write")) {
+      errno = EIO;
+      return false;
+    }
+    const ssize_t wrote = ::write(to, bytes, size);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return false;
+    bytes += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+#ifdef VORNAK_FAULTS
+bool injected_fault(const char* call) {
+  static unsigned long count = 0;
+  static const char* const fail = std::getenv("VORNAK_FAIL_CALL");
+  if (fail == nullptr || std::strtoul(fail, nullptr, 10) != ++count)
+    return false;
+  // Told at once, in one write, so that a test sees which call failed whatever follows.
+  char line[96] = "vornak: test fault at call ";
+  std::size_t used = std::strlen(line);
+  char digits[24];
+  std::size_t length = 0;
+  for (unsigned long number = count; number > 0; number /= 10)
+    digits[length++] = static_cast<char>('0' + number % 10);
+  while (length > 0)
+    line[used++] = digits[--length];
+  line[used++] = ' ';
+  line[used++] = '(';
+  for (const char* at = call; *at != '\0' && used < sizeof line - 4; ++at)
+    line[used++] = *at;
+  line[used++] = ')';
+  line[used++] = '\r';
+  line[used++] = '\n';
+  static_cast<void>(::write(STDERR_FILENO, line, used));
+  return true;
+}
+#endif
+
+Arguments start_up(int argc, char** argv) {
+  // With a standard descriptor closed, the first file the run opens would take its number and
+  // the messages would land in a setup file. A read-only /dev/null holds the place, so writes
+  // to it fail and are noticed.
+  for (int standard = 0; standard <= 2; ++standard) {
+    if (::fcntl(standard, F_GETFD) == -1) {
+      const int held = ::open("/dev/null", O_RDONLY);
+      if (held != standard && held >= 0)
+        ::close(held);
+    }
+  }
+  // A pipe nobody reads and a file-size limit would kill the run with the files half written;
+  // ignored, they fail the write that met them, which the run reports.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A request to stop is noted and the run cleans up first. No SA_RESTART: a wait for the list
+  // or a lock ends at once. A signal the caller ignores (nohup, a background job) stays ignored.
+  struct sigaction stop {};
+  stop.sa_handler = note_stop;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+      ::sigaction(signal, &stop, nullptr);
+  }
+  return {argc > 1 ? static_cast<std::size_t>(argc - 1) : 0, argv + 1};
+}
+
+bool slash_marks_options() {
+  return false;
+}
+
+const char* expand_wildcard(const char* name) {
+  // The shell has expanded them, and a name left with a "*" in it means just that.
+  return name;
+}
+
+LocaleSettings locale_settings(bool /*error*/) {
+  // A terminal, a file or a pipe alike takes the locale's bytes.
+  return {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
+}
+
+std::string_view error_text(int code) {
+  // In the language of the messages, where the C library has the text in it, and in the
+  // character set of the user's locale, in which standard error is read. The tool never sets a
+  // locale of its own, so without this the texts would be the C library's English ones.
+  static locale_t user = [] {
+    const char* messages = first_setting({"LC_ALL", "LC_MESSAGES", "LANG"});
+    const char* ctype = first_setting({"LC_ALL", "LC_CTYPE", "LANG"});
+    locale_t made = ::newlocale(LC_CTYPE_MASK, ctype != nullptr ? ctype : "C", nullptr);
+    if (made == nullptr)
+      made = ::newlocale(LC_CTYPE_MASK, "C", nullptr);
+    locale_t both = made != nullptr ? ::newlocale(LC_MESSAGES_MASK, messages != nullptr ? messages : "C", made) : nullptr;
+    return both != nullptr ? both : made;
+  }();
+  return user != nullptr ? ::strerror_l(code, user) : std::strerror(code);
+}
+
+bool write_standard_output(std::string_view bytes) {
+  return write_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void write_standard_error(std::string_view bytes) {
+  write_fd(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
+bool interrupted() {
+  return stop_signal != 0;
+}
+
+void end_interrupted() {
+  // Shells and scripts learn from the status that the run was stopped, not that it failed.
+  const int signal = stop_signal;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace vornak
