@@ -1,0 +1,69 @@
+// The help as a person reads it: on an 80-column terminal or console, in either language, a
+// line that is wider wraps into the next and the columns of the option list fall apart.
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace vornak_test {
+namespace {
+
+class Help : public ToolTest {};
+
+/// The lines of `out`, each of which must end in CR LF; a stray CR or LF fails the case.
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find("\r\n", at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "the last line does not end in CR LF: " << out.substr(at);
+      break;
+    }
+    lines.push_back(out.substr(at, end - at));
+    at = end + 2;
+  }
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos) << "a CR, LF or tab inside the line: " << line;
+  }
+  return lines;
+}
+
+TEST_F(Help, EveryLineFitsEightyColumns) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> env;
+    std::string names_list;  ///< the line that says what LIST is begins so
+    std::string slash;       ///< says that /? asks for the help too
+  };
+  // Japanese goes to a file in Shift_JIS, whose bytes are the columns a terminal gives them:
+  // one for ASCII, two for a Japanese character.
+  const std::vector<Case> cases = {
+      {"English", {"LANG=en_US.UTF-8"}, "  LIST           the address list: a text file", "/? also shows this help"},
+      {"Japanese", {}, shift_jis("  LIST           1 行に 1 つの IPv4 ブロードキャストアドレス"),
+       shift_jis("/? でもこの説明を表示します")},
+  };
+  std::vector<std::string> requests = {"--help", "-h"};
+  if (on_windows())
+    requests.emplace_back("/?");
+  for (const Case& c : cases) {
+    for (const std::string& request : requests) {
+      SCOPED_TRACE(std::string(c.language) + " " + request);
+      const Outcome outcome = run({.args = {request}, .env = c.env});
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
+      const std::vector<std::string> lines = lines_of(outcome.out);
+      EXPECT_NE(outcome.out.find("\r\nusage: vornak inputfilename\r\n"), std::string::npos) << outcome.out;
+      for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 80U) << line;
+      }
+      EXPECT_NE(outcome.out.find("\r\n" + c.names_list), std::string::npos) << outcome.out;
+      EXPECT_NE(outcome.out.find(c.slash), std::string::npos) << outcome.out;
+      EXPECT_EQ(strays({}), std::vector<std::string>{});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vornak_test
