@@ -83,9 +83,9 @@ bool name_is(const char* name, HANDLE handle) {
   return same;
 }
 
-/// Opens `name` for writing and for its attributes. Not for deleting: ReplaceFileW and MoveFileExW
-/// open the file they move without sharing deletion, and a waiting run's handle that could delete
-/// it would make that fail.
+/// Opens `name` for writing and for its attributes. Not for deleting: ReplaceFileW opens the file
+/// it replaces without sharing deletion, and a waiting run's handle that could delete it would
+/// make that fail.
 HANDLE open_for_output(const char* name, DWORD disposition) {
   return open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, disposition, FILE_ATTRIBUTE_NORMAL);
 }
@@ -158,6 +158,36 @@ DWORD make_new_file(Record& record, DWORD attributes, HANDLE& made) {
       return GetLastError();
   }
   return ERROR_FILE_EXISTS;
+}
+
+/// True when ReplaceFileW failed at its own renames, or does not work on this file system, so
+/// that the two renames alone may still succeed.
+bool may_move_instead(DWORD failed) {
+  switch (failed) {
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_PARAMETER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// The renames of ReplaceFileW one after the other: the old file to the backup name, the new one
+/// into its place (with the folder's defaults for owner and security); where the second fails
+/// the old file goes back, and the second's reason stays.
+bool move_in(const Record& record) {
+  if (!win32::MoveFileExW(record.final_path, record.backup_path, 0))
+    return false;
+  if (win32::MoveFileExW(record.new_path, record.final_path, 0))
+    return true;
+  const DWORD failed = GetLastError();
+  win32::MoveFileExW(record.backup_path, record.final_path, 0);
+  SetLastError(failed);
+  return false;
 }
 
 }  // namespace
@@ -345,7 +375,9 @@ bool can_put_in_place(const char* /*name*/, const Replacement& replacement) {
   const HANDLE probe = win32::CreateFileW(record->final_path, DELETE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (probe == INVALID_HANDLE_VALUE)
     return false;
-  return win32::CloseHandle(probe) != 0;
+  // Opened for the question only: its close says nothing of the file.
+  win32::CloseHandle(probe);
+  return true;
 }
 
 bool put_in_place(const char* /*name*/, File& /*output*/, Replacement& replacement) {
@@ -358,26 +390,16 @@ bool put_in_place(const char* /*name*/, File& /*output*/, Replacement& replaceme
   // ReplaceFileW would delete it, and Wine's leaves a file of its own (rf*.tmp) when it fails.
   // ReplaceFileW keeps the old file's owner and security on Windows.
   if (!win32::ReplaceFileW(record->final_path, record->new_path, record->backup_path, REPLACEFILE_IGNORE_MERGE_ERRORS)) {
-    DWORD failed = GetLastError();
-    if (failed == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      // The old file was moved to the backup name and the new one could not follow: the old one
-      // goes back, and the new one is tried once more below, as when nothing had moved.
-      if (!win32::MoveFileExW(record->backup_path, record->final_path, 0))
-        return false;
-    }
-    // Wine's fails while another run holds the old file open. Every handle on it shares
-    // deletion, so it can still be moved aside and the new file moved into its place (with the
-    // folder's defaults); if the second move fails the old file goes back.
-    if (!win32::MoveFileExW(record->final_path, record->backup_path, 0)) {
+    const DWORD failed = GetLastError();
+    // Moved to the backup name, the old file goes back before the renames are tried again.
+    if (failed == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !win32::MoveFileExW(record->backup_path, record->final_path, 0))
+      return false;
+    if (!may_move_instead(failed)) {
       SetLastError(failed);
       return false;
     }
-    if (!win32::MoveFileExW(record->new_path, record->final_path, 0)) {
-      failed = GetLastError();
-      win32::MoveFileExW(record->backup_path, record->final_path, 0);
-      SetLastError(failed);
+    if (!move_in(*record))
       return false;
-    }
   }
   // `output` stays open and locked: a waiting run takes the lock only once the run is over, and
   // then finds the new file at the name.
