@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -253,6 +255,128 @@ std::vector<std::string> ToolTest::strays(const std::vector<std::string>& expect
       found.push_back(name);
   }
   return found;
+}
+
+void ToolTest::expect_files(const Files& files) {
+  EXPECT_EQ(read("ipmsg32.reg"), files.win32);
+  EXPECT_EQ(read("ipmsg16.reg"), files.win16);
+  EXPECT_EQ(read("ip_bcast"), files.mac);
+  EXPECT_EQ(read("ip.lst"), files.javax);
+}
+
+void ToolTest::expect_no_outputs() {
+  for (const auto& name : outputs)
+    EXPECT_FALSE(exists(name)) << name;
+}
+
+void ToolTest::write_old_outputs() {
+  for (const auto& name : outputs)
+    write(name, "old " + name);
+}
+
+void ToolTest::expect_old_outputs(std::vector<std::string> others) {
+  for (const auto& name : outputs)
+    EXPECT_EQ(read(name), "old " + name);
+  others.insert(others.end(), outputs.begin(), outputs.end());
+  EXPECT_EQ(strays(others), std::vector<std::string>{});
+}
+
+const std::vector<std::string> outputs = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
+const std::vector<std::string> slots = {"Win32", "Win16", "Mac", "Java,X"};
+const std::string success = "設定ファイルは正常に作成されました";
+
+std::string said(const std::string& utf8) {
+  return banner() + shift_jis(utf8) + "\r\n";
+}
+
+Files files_for(const std::vector<Row>& rows) {
+  Files files{"REGEDIT4\r\n", "REGEDIT\r\n", "", "255.255.255.255"};
+  const unsigned count = static_cast<unsigned>(rows.size() + 1);
+  files.mac = std::string{static_cast<char>(count / 256), static_cast<char>(count % 256)} + bytes("FFFFFFFF");
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const Row& row = rows[n];
+    files.win32 += "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\" + std::to_string(n) + "]\r\n" +
+                   "\"\"=\"" + (row.value.empty() ? row.text : row.value) + "\"\r\n";
+    files.win16 += "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\" + std::to_string(n) + " = " + row.text + "\r\n";
+    files.mac += bytes(row.record);
+    files.javax += "," + row.text;
+  }
+  files.javax += "\r\n";
+  return files;
+}
+
+std::string list_of(unsigned count) {
+  std::string list;
+  for (unsigned n = 0; n < count; ++n)
+    list += "10.0.0.1\r\n";
+  return list;
+}
+
+std::string numbered_list(const std::string& prefix, unsigned count) {
+  std::string list;
+  for (unsigned n = 0; n < count; ++n)
+    list += prefix + "." + std::to_string(n / 256) + "." + std::to_string(n % 256) + "\r\n";
+  return list;
+}
+
+std::vector<Row> numbered_rows(const std::string& prefix, unsigned count) {
+  unsigned first = 0, second = 0;
+  std::sscanf(prefix.c_str(), "%u.%u", &first, &second);
+  std::vector<Row> rows;
+  for (unsigned n = 0; n < count; ++n) {
+    char record[32];
+    std::snprintf(record, sizeof record, "%02X%02X%02X%02X", first, second, n / 256, n % 256);
+    rows.push_back({prefix + "." + std::to_string(n / 256) + "." + std::to_string(n % 256), record});
+  }
+  return rows;
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds{5});
+  }
+  return true;
+}
+
+bool holds_at_least(const std::string& path, std::uintmax_t size) {
+  // A file that is not there yet holds nothing: file_size() would report the largest size.
+  return wait_until([&] {
+    std::error_code error;
+    const auto found = std::filesystem::file_size(path, error);
+    return !error && found >= size;
+  });
+}
+
+bool still_running(const Started& started) {
+  // WNOWAIT: a run that has ended is left for wait() to gather.
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+bool ends_within(const Started& started, std::chrono::milliseconds timeout) {
+  return wait_until([&] { return !still_running(started); }, timeout);
+}
+
+bool sleeps_in_call(const Started& started, long call) {
+  const std::string proc = "/proc/" + std::to_string(started.pid);
+  // The state is the first field behind the command's name, which may hold blanks and parentheses.
+  std::ifstream stat_file(proc + "/stat");
+  const std::string status{std::istreambuf_iterator<char>(stat_file), {}};
+  const auto name_end = status.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= status.size() || status[name_end + 2] != 'S')
+    return false;
+  // The call is the first number; "running" while it runs. Reading it takes the rights to trace
+  // the process, which a kernel may refuse even for a child: then the sleep alone tells.
+  std::ifstream call_file(proc + "/syscall");
+  const std::string shown{std::istreambuf_iterator<char>(call_file), {}};
+  if (shown.empty())
+    return true;
+  char* end = nullptr;
+  const long number = std::strtol(shown.c_str(), &end, 10);
+  return end != shown.c_str() && number == call;
 }
 
 std::string bytes(const std::string& hex) {

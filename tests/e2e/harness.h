@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,18 @@ struct Outcome {
   int signal = 0;   ///< the signal that ended it, or 0
   std::string out;  ///< standard output, byte for byte
   std::string err;  ///< standard error
+};
+
+/// One entry as the four files show it.
+struct Row {
+  std::string text;        ///< as ipmsg16.reg and ip.lst hold it
+  std::string record;      ///< the Mac record, hex
+  std::string value = {};  ///< as ipmsg32.reg holds it, where escaping changes it
+};
+
+/// The bytes of the four setup files.
+struct Files {
+  std::string win32, win16, mac, javax;
 };
 
 /// A fresh temporary folder for each case, removed afterwards unless the case failed.
@@ -77,6 +92,18 @@ class ToolTest : public testing::Test {
   /// The names in the folder `sub` of the case's folder that are none of `expected` (compared without case on MS-DOS).
   std::vector<std::string> strays(const std::vector<std::string>& expected, const std::string& sub = "");
 
+  /// Expects the four outputs in the folder to hold `files`, byte for byte.
+  void expect_files(const Files& files);
+
+  /// Expects none of the four outputs in the folder.
+  void expect_no_outputs();
+
+  /// Writes "old <name>" to each of the four outputs in the folder.
+  void write_old_outputs();
+
+  /// Expects the four outputs as write_old_outputs() left them, and nothing else in the folder beside `others`.
+  void expect_old_outputs(std::vector<std::string> others = {"list.txt"});
+
   /// A shell command that runs the tool, through its launcher if it has one, with `args`.
   static std::string tool_command(const std::vector<std::string>& args);
 
@@ -94,6 +121,48 @@ class ToolTest : public testing::Test {
 
   std::filesystem::path dir;
 };
+
+/// The four outputs, in the order of their slots.
+extern const std::vector<std::string> outputs;
+
+/// What the failure messages call each slot, in the order of `outputs`.
+extern const std::vector<std::string> slots;
+
+/// The message of a run that wrote its files, in UTF-8.
+extern const std::string success;
+
+/// Standard output of a run that ends with the message `utf8`, in Shift_JIS.
+std::string said(const std::string& utf8);
+
+/// The four files a run on a list of these entries must leave.
+Files files_for(const std::vector<Row>& rows);
+
+/// A list of `count` lines, each "10.0.0.1" in CR LF.
+std::string list_of(unsigned count);
+
+/// A list of `count` distinct addresses "<prefix>.<n / 256>.<n % 256>" in CR LF, `prefix` two numbers such as "10.0".
+std::string numbered_list(const std::string& prefix, unsigned count);
+
+/// The rows of numbered_list(prefix, count).
+std::vector<Row> numbered_rows(const std::string& prefix, unsigned count);
+
+/// How long a wait for a run's progress may take before the case fails: far beyond what any run needs, so that only a hang reaches it.
+inline constexpr std::chrono::milliseconds patience{std::chrono::seconds{60}};
+
+/// Polls `condition` until it holds or `timeout` has passed; whether it held at last.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience);
+
+/// Waits until the file at `path` holds at least `size` bytes; false when it did not within `patience`.
+bool holds_at_least(const std::string& path, std::uintmax_t size);
+
+/// True while the started run has not ended; an ended one is left for ToolTest::wait() to gather.
+bool still_running(const Started& started);
+
+/// Waits until the started run has ended, without gathering it; false when it still ran after `timeout`.
+bool ends_within(const Started& started, std::chrono::milliseconds timeout = patience);
+
+/// True when the started process sleeps in the Linux system call `call` (a SYS_ number); where /proc cannot show the call, when it sleeps at all.
+bool sleeps_in_call(const Started& started, long call);
 
 /// The bytes that `hex` spells, two digits a byte, blanks ignored.
 std::string bytes(const std::string& hex);

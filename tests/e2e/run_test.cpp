@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,34 @@
 namespace vornak_test {
 namespace {
 
-class Run : public ToolTest {};
+class Run : public ToolTest {
+ protected:
+  /// One failed run whose standard error names a file.
+  struct Failed {
+    std::string what;
+    Outcome outcome;
+    std::string place;   ///< "vornak: <file>: "
+    std::string reason;  ///< the C library's text on Linux
+    std::string shown = {};  ///< the message on standard output, in UTF-8, where the case checks it
+  };
+
+  /// Runs the tool into each failure that names a file: a list missing or a folder, an output blocked by a folder, an output cut by the size limit.
+  std::vector<Failed> fail_every_way() {
+    std::vector<Failed> failed;
+    std::filesystem::create_directory(dir / "folder");
+    write("list.txt", "1.2.3.4\n");
+    failed.push_back({"missing.txt", run({.args = {"missing.txt"}}), "vornak: missing.txt: ", "No such file or directory"});
+    failed.push_back({"folder", run({.args = {"folder"}}), "vornak: folder: ", "Is a directory"});
+    std::filesystem::create_directory(dir / "ip_bcast");
+    failed.push_back({"blocked ip_bcast", run({.args = {"list.txt"}}), "vornak: ip_bcast: ", "Is a directory",
+                      "Mac用出力ファイルをオープンできません"});
+    std::filesystem::remove(dir / "ip_bcast");
+    write("long.txt", list_of(20));
+    failed.push_back({"size limit", run({.args = {"long.txt"}, .file_size_limit = 300}), "vornak: ipmsg32.reg: ",
+                      "File too large", "Win32用出力ファイルに書き込めません"});
+    return failed;
+  }
+};
 
 TEST_F(Run, TwoAddressesGiveAllFourFiles) {
   const Outcome outcome = run_on("192.168.0.255\r\n10.0.0.255\r\n");
@@ -151,12 +179,10 @@ TEST_F(Run, OptionsAnswerWithoutWritingAFile) {
     std::vector<std::string> args;
     const char* says;  ///< a line of what standard output shows after the banner
   };
-  std::vector<Case> cases = {{{"--help"}, "usage: vornak inputfilename\r\n"},
-                             {{"-h", "list.txt"}, "usage: vornak inputfilename\r\n"},
-                             {{"--version"}, "vornak 0.70\r\n"},
-                             {{"-V"}, "MIT License"}};
-  if (on_windows() || on_dos())
-    cases.push_back({{"/?"}, "usage: vornak inputfilename\r\n"});
+  const std::vector<Case> cases = {{{"--help"}, "usage: vornak inputfilename\r\n"},
+                                   {{"-h", "list.txt"}, "usage: vornak inputfilename\r\n"},
+                                   {{"--version"}, "vornak 0.70\r\n"},
+                                   {{"-V"}, "MIT License"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     const Outcome outcome = run({.args = c.args, .env = {"LANG=en_US.UTF-8"}});
@@ -178,6 +204,16 @@ TEST_F(Run, OptionsAnswerWithoutWritingAFile) {
     EXPECT_EQ(outcome.out, said(success));
     expect_files(files_for({{"1.2.3.4", "01020304"}}));
   }
+}
+
+TEST_F(Run, SlashQuestionMarkAsksForHelpOnWindowsAndDos) {
+  if (!on_windows() && !on_dos())
+    GTEST_SKIP() << "on Linux /? is a file name like any other";
+  const Outcome outcome = run({.args = {"/?"}, .env = {"LANG=en_US.UTF-8"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
+  EXPECT_NE(outcome.out.find("usage: vornak inputfilename\r\n"), std::string::npos) << outcome.out;
+  expect_no_outputs();
 }
 
 TEST_F(Run, EnglishMessagesFollowTheUsersLanguage) {
@@ -202,11 +238,6 @@ TEST_F(Run, EnglishMessagesFollowTheUsersLanguage) {
     const Outcome outcome = run({.args = c.args, .env = english});
     EXPECT_EQ(outcome.out, banner() + c.says);
   }
-  if (on_dos()) {
-    // Set, but Japanese.
-    const Outcome japanese = run({.args = {"list.txt"}, .env = {"VORNAK_DOS_SETUP=set LANG=ja_JP"}});
-    EXPECT_EQ(japanese.out, said(success));
-  }
   // The English failure messages name the output.
   std::filesystem::remove(path_of("ip_bcast"));
   std::filesystem::create_directory(dir / "ip_bcast");
@@ -214,49 +245,40 @@ TEST_F(Run, EnglishMessagesFollowTheUsersLanguage) {
   EXPECT_EQ(blocked.out, banner() + "Cannot open the output file for Mac.\r\n");
 }
 
+TEST_F(Run, DosLanguageThatIsNotEnglishKeepsTheMessagesJapanese) {
+  if (!on_dos())
+    GTEST_SKIP() << "LANG in the DOS environment is the MS-DOS build's own setting";
+  write("list.txt", "1.2.3.4\n");
+  const Outcome japanese = run({.args = {"list.txt"}, .env = {"VORNAK_DOS_SETUP=set LANG=ja_JP"}});
+  EXPECT_EQ(japanese.out, said(success));
+}
+
 TEST_F(Run, FailuresNameTheFileAndTheSystemsReason) {
   if (on_dos())
     GTEST_SKIP() << "DOSBox shows standard error on its own screen only";
-  std::filesystem::create_directory(dir / "folder");
-  write("list.txt", "1.2.3.4\n");
-  struct Case {
-    std::vector<std::string> args;
-    std::string place;   ///< "vornak: <file>: "
-    std::string reason;  ///< the system's text on Linux; Wine's differ
-  };
-  std::vector<Case> cases = {
-      {{"missing.txt"}, "vornak: missing.txt: ", "No such file or directory"},
-      {{"folder"}, "vornak: folder: ", "Is a directory"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    const Outcome outcome = run({.args = c.args});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err.substr(0, c.place.size()), c.place) << outcome.err;
-    if (!launched()) {
-      EXPECT_EQ(outcome.err, c.place + c.reason + "\r\n");
+  for (const Failed& failed : fail_every_way()) {
+    SCOPED_TRACE(failed.what);
+    EXPECT_EQ(failed.outcome.status, 1);
+    EXPECT_EQ(failed.outcome.err.substr(0, failed.place.size()), failed.place) << failed.outcome.err;
+    // Standard output stays as it was: only the result line.
+    if (!failed.shown.empty()) {
+      EXPECT_EQ(failed.outcome.out, said(failed.shown));
     }
   }
-  // Standard output stays as it was: only the result line.
-  std::filesystem::create_directory(dir / "ip_bcast");
-  const Outcome blocked = run({.args = {"list.txt"}});
-  EXPECT_EQ(blocked.out, said("Mac用出力ファイルをオープンできません"));
-  EXPECT_EQ(blocked.err.substr(0, 18), "vornak: ip_bcast: ") << blocked.err;
-  if (!launched()) {
-    EXPECT_EQ(blocked.err, "vornak: ip_bcast: Is a directory\r\n");
+}
+
+TEST_F(Run, FailuresGiveTheCLibrarysReasonOnLinux) {
+  if (launched())
+    GTEST_SKIP() << "Wine words the system's reasons its own way, and DOSBox shows standard error on its own screen only";
+  for (const Failed& failed : fail_every_way()) {
+    SCOPED_TRACE(failed.what);
+    EXPECT_EQ(failed.outcome.err, failed.place + failed.reason + "\r\n");
   }
-  std::filesystem::remove(dir / "ip_bcast");
-  write("long.txt", list_of(20));
-  const Outcome limited = run({.args = {"long.txt"}, .file_size_limit = 300});
-  EXPECT_EQ(limited.out, said("Win32用出力ファイルに書き込めません"));
-  EXPECT_EQ(limited.err.substr(0, 21), "vornak: ipmsg32.reg: ") << limited.err;
-  if (!launched()) {
-    EXPECT_EQ(limited.err, "vornak: ipmsg32.reg: File too large\r\n");
-    std::filesystem::remove(dir / "ip.lst");
-    std::filesystem::create_symlink("/dev/full", dir / "ip.lst");
-    const Outcome full = run({.args = {"list.txt"}});
-    EXPECT_EQ(full.err, "vornak: ip.lst: No space left on device\r\n");
-  }
+  write("list.txt", "1.2.3.4\n");
+  std::filesystem::remove(dir / "ip.lst");
+  std::filesystem::create_symlink("/dev/full", dir / "ip.lst");
+  const Outcome full = run({.args = {"list.txt"}});
+  EXPECT_EQ(full.err, "vornak: ip.lst: No space left on device\r\n");
 }
 
 TEST_F(Run, LinesThatAreNoAddressAreWarnedAbout) {
@@ -371,13 +393,23 @@ TEST_F(Run, BlockedOutputStopsTheRunAndKeepsEveryOldFile) {
 
 TEST_F(Run, ListThatIsAnOutputIsRefused) {
   write_old_outputs();
-  const std::string list_bytes = read("ip.lst");
-  symlink("ip.lst", (dir / "linked.txt").c_str());
-  link((dir / "ip_bcast").c_str(), (dir / "hard.txt").c_str());
-  std::vector<std::string> lists = {"ipmsg32.reg", "./ipmsg16.reg", "linked.txt", "hard.txt"};
+  for (const std::string list : {"ipmsg32.reg", on_dos() ? ".\\ipmsg16.reg" : "./ipmsg16.reg"}) {
+    SCOPED_TRACE(list);
+    const Outcome outcome = run({.args = {list}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    for (const auto& name : outputs)
+      EXPECT_EQ(read(name), "old " + name);
+  }
+}
+
+TEST_F(Run, ListLinkedToAnOutputIsRefused) {
   if (on_dos())
-    lists = {"ipmsg32.reg", ".\\ipmsg16.reg"};  // no links on FAT
-  for (const std::string& list : lists) {
+    GTEST_SKIP() << "FAT has no links";
+  write_old_outputs();
+  ASSERT_EQ(symlink("ip.lst", (dir / "linked.txt").c_str()), 0);
+  ASSERT_EQ(link((dir / "ip_bcast").c_str(), (dir / "hard.txt").c_str()), 0);
+  for (const std::string list : {"linked.txt", "hard.txt"}) {
     SCOPED_TRACE(list);
     const Outcome outcome = run({.args = {list}});
     EXPECT_EQ(outcome.status, 1);
@@ -401,8 +433,11 @@ TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
     EXPECT_EQ(outcome.out, said("Win32用出力ファイルに書き込めません"));
     expect_old_outputs();
   }
-  if (launched())
-    return;
+}
+
+TEST_F(Run, FullDeviceOrUnseekablePipeFailsThatOutput) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS has no links to a device or a FIFO";
   // A full device in place of one output fails that output alone.
   for (std::size_t slot = 0; slot < outputs.size(); ++slot) {
     SCOPED_TRACE(outputs[slot]);
@@ -434,8 +469,13 @@ TEST_F(Run, StandardOutputThatCannotBeWrittenFailsTheRun) {
   const Outcome full = run({.args = {"list.txt"}, .stdout_path = "/dev/full"});
   EXPECT_EQ(full.status, 1);
   expect_files(files);
-  if (launched())
-    return;
+}
+
+TEST_F(Run, StandardOutputThatIsGoneFailsTheRun) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox writes the program's standard output to a file of its own";
+  write("list.txt", "1.2.3.4\n");
+  const Files files = files_for({{"1.2.3.4", "01020304"}});
   // A pipe that nobody reads: no death by SIGPIPE, but a failed run with its note.
   const Outcome unread = run({.args = {"list.txt"}, .unread_stdout = true});
   EXPECT_EQ(unread.status, 1);
@@ -458,35 +498,46 @@ TEST_F(Run, ReadErrorIsNoEndOfList) {
   EXPECT_EQ(outcome.out, said("入力ファイルを読み込めません"));
 }
 
+/// The language and encoding that a locale setting gives the messages on Linux.
+enum class Shown { sjis, utf8, english };
+
+/// Locale settings of the environment, and what each gives on Linux.
+const std::vector<std::pair<std::vector<std::string>, Shown>> locale_cases = {
+    {{}, Shown::sjis},
+    {{"LANG=ja_JP.SJIS"}, Shown::sjis},
+    {{"LANG=ja_JP.UTF-8"}, Shown::utf8},
+    {{"LANG=C.utf8"}, Shown::utf8},
+    {{"LANG=POSIX"}, Shown::sjis},
+    {{"LC_CTYPE=ja_JP.UTF-8", "LANG=ja_JP.SJIS"}, Shown::utf8},
+    {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, Shown::sjis},
+    {{"LANG=en_US.UTF-8"}, Shown::english},
+    {{"LC_MESSAGES=de_DE", "LANG=ja_JP.UTF-8"}, Shown::english},
+    {{"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8@euro"}, Shown::english},
+    {{"LC_ALL=ja_JP.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, Shown::utf8},
+};
+
 TEST_F(Run, LocaleChoosesTheLanguageAndTheEncoding) {
-  enum Shown { sjis, utf8, english };
-  struct Case {
-    std::vector<std::string> env;
-    Shown shown;
-  };
-  const std::vector<Case> cases = {
-      {{}, sjis},
-      {{"LANG=ja_JP.SJIS"}, sjis},
-      {{"LANG=ja_JP.UTF-8"}, utf8},
-      {{"LANG=C.utf8"}, utf8},
-      {{"LANG=POSIX"}, sjis},
-      {{"LC_CTYPE=ja_JP.UTF-8", "LANG=ja_JP.SJIS"}, utf8},
-      {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, sjis},
-      {{"LANG=en_US.UTF-8"}, english},
-      {{"LC_MESSAGES=de_DE", "LANG=ja_JP.UTF-8"}, english},
-      {{"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8@euro"}, english},
-      {{"LC_ALL=ja_JP.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, utf8},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.env.empty() ? "no locale" : c.env.back());
-    const Outcome outcome = run_on("1.2.3.4\n", c.env);
+  if (launched())
+    GTEST_SKIP() << "Wine takes the language from its own settings and DOSBox from the DOS environment: "
+                    "EnglishMessagesFollowTheUsersLanguage covers them";
+  for (const auto& [env, shown] : locale_cases) {
+    SCOPED_TRACE(env.empty() ? "no locale" : env.back());
+    const Outcome outcome = run_on("1.2.3.4\n", env);
     EXPECT_EQ(outcome.status, 0);
-    if (launched())
-      continue;  // Wine and DOSBox have their own cases
-    const std::string expected = c.shown == english ? "The setup files were written."
-                                 : c.shown == utf8  ? success
-                                                    : shift_jis(success);
+    const std::string expected = shown == Shown::english ? "The setup files were written."
+                                 : shown == Shown::utf8  ? success
+                                                         : shift_jis(success);
     EXPECT_EQ(outcome.out, banner() + expected + "\r\n");
+  }
+}
+
+TEST_F(Run, AnyHostLocaleLetsALaunchedRunWriteItsFiles) {
+  if (!launched())
+    GTEST_SKIP() << "LocaleChoosesTheLanguageAndTheEncoding runs these settings on Linux, with their messages";
+  for (const auto& [env, shown] : locale_cases) {
+    SCOPED_TRACE(env.empty() ? "no locale" : env.back());
+    const Outcome outcome = run_on("1.2.3.4\n", env);
+    EXPECT_EQ(outcome.status, 0);
   }
 }
 
@@ -605,8 +656,12 @@ TEST_F(Run, StandardOutputIntoAnOutputIsRefused) {
   EXPECT_EQ(read("ip.lst"), "");
   for (std::size_t slot = 0; slot < 3; ++slot)
     EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
-  if (launched())
-    return;
+}
+
+TEST_F(Run, NullDeviceMayBeEveryOutputAndStandardOutput) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS has no links to a device";
+  write("list.txt", "1.2.3.4\n");
   // Devices are no files of the run's: every output and standard output may be /dev/null.
   for (const auto& name : outputs) {
     std::filesystem::remove(dir / name);
@@ -622,10 +677,8 @@ TEST_F(Run, FifoThatIsListAndOutputIsRefusedWithoutAWriter) {
   // Nobody writes to it: the run must refuse it rather than wait for a writer forever.
   ASSERT_EQ(mkfifo((dir / "ip.lst").c_str(), 0644), 0);
   const Started started = start({.args = {"ip.lst"}});
-  for (int waited = 0; waited < 100 && still_running(started); ++waited)
-    usleep(10000);
-  const bool hung = still_running(started);
-  EXPECT_FALSE(hung) << "still waiting after a second";
+  const bool hung = !ends_within(started);
+  EXPECT_FALSE(hung) << "still waiting after " << patience.count() << " ms";
   if (hung)
     kill(started.pid, SIGKILL);
   const Outcome outcome = wait(started);
@@ -636,8 +689,9 @@ TEST_F(Run, FifoThatIsListAndOutputIsRefusedWithoutAWriter) {
   ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
   std::filesystem::remove(dir / "ip.lst");
   const Started run = start({.args = {"list.fifo"}});
-  usleep(200000);
-  EXPECT_TRUE(still_running(run));
+  // Its wait is an open that sleeps until a writer comes, which /proc shows.
+  const bool waits = wait_until([&] { return !still_running(run) || sleeps_in_call(run, SYS_openat); });
+  EXPECT_TRUE(waits && still_running(run)) << "the run did not wait for a writer";
   const Started writer = start_program("sh", {.args = {"-c", "echo 1.2.3.4 > list.fifo"}, .stdout_path = "/dev/null"});
   EXPECT_EQ(wait(run).status, 0);
   wait(writer);
@@ -673,17 +727,19 @@ TEST_F(Run, ReadErrorMidListIsNoEndOfList) {
   const int held = open(side.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   write_old_outputs();
-  const Started started = start({.args = {side}});
   const std::string lines = "1.2.3.4\n5.6.7.8\n";
   ASSERT_EQ(::write(terminal, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  // Closed only once the run has taken every line.
-  for (int waited = 0; waited < 500; ++waited) {
-    int unread = 0;
-    if (ioctl(held, FIONREAD, &unread) == 0 && unread == 0)
-      break;
-    usleep(10000);
-  }
-  usleep(100000);
+  const auto unread = [&] {
+    int count = -1;
+    return ioctl(held, FIONREAD, &count) == 0 ? count : -1;
+  };
+  // The lines wait at the far side before the run starts: none left there later means the run took them.
+  ASSERT_TRUE(wait_until([&] { return unread() == static_cast<int>(lines.size()); })) << unread();
+  const Started started = start({.args = {side}});
+  // Closed only once the run has taken every line and sleeps in its next read: a read that
+  // begins after the close finds the terminal hung up, which reads as an end, not an error.
+  EXPECT_TRUE(wait_until([&] { return unread() == 0 && sleeps_in_call(started, SYS_read); }))
+      << unread() << " bytes unread";
   close(terminal);
   const Outcome outcome = wait(started);
   close(held);
