@@ -1,0 +1,412 @@
+#include "system/dos-calls.h"
+
+#include "system/fault.h"
+
+namespace vornak::dos {
+
+namespace {
+
+/// The registers of one INT 21h call.
+struct Registers {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+};
+
+std::uint16_t last_failure = 0;
+
+/// Calls DOS; false when it reports an error (carry set), whose code is then in `ax`. The carry
+/// is cleared first: functions that report no error leave it as it was.
+// cppcheck-suppress constParameter ; the assembly writes every register back into `r`
+bool call(Registers& r) {
+  bool carry = false;
+  asm volatile("clc\n\tint $0x21"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(carry)
+               :
+               : "memory");
+  if (carry)
+    last_failure = r.ax;
+  return !carry;
+}
+
+/// True, with the seam's reason as the failure, when the test build fails this call.
+inline bool faulted(const char* name) {
+  if (!injected_fault(name))
+    return false;
+  last_failure = write_fault;
+  return true;
+}
+
+/// A pointer as the 16-bit offset DOS takes with DS or ES.
+std::uint16_t offset(const void* pointer) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+/// Calls the multiplex interrupt with `ax` and `bx`; ES:DI as it returns, ES put back after.
+bool multiplex(std::uint16_t ax, std::uint16_t bx, std::uint16_t& segment, std::uint16_t& at) {
+  std::uint32_t eax = ax, ebx = bx, ecx = 0, edi = 0xFFFF;
+  bool carry = false;
+  asm volatile("pushw %%es\n\tclc\n\tint $0x2f\n\tmovw %%es, %%cx\n\tpopw %%es"
+               : "+a"(eax), "+b"(ebx), "+c"(ecx), "+D"(edi), "=@ccc"(carry)
+               :
+               : "edx", "esi", "memory");
+  segment = static_cast<std::uint16_t>(ecx);
+  at = static_cast<std::uint16_t>(edi);
+  // A DOS that lacks the call leaves DI as it was given.
+  return !carry && at != 0xFFFF;
+}
+
+/// Copies `size` bytes from `segment`:`at` into `to`.
+void copy_far(std::uint16_t segment, std::uint16_t at, void* to, std::uint16_t size) {
+  std::uint32_t esi = at, edi = offset(to), ecx = size, seg = segment;
+  asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+               : "+S"(esi), "+D"(edi), "+c"(ecx)
+               : "r"(seg)
+               : "memory");
+}
+
+char far_byte(std::uint16_t segment, std::uint16_t at) {
+  char byte = 0;
+  copy_far(segment, at, &byte, 1);
+  return byte;
+}
+
+bool write_unchecked(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = size;
+  r.dx = offset(bytes);
+  if (!call(r))
+    return false;
+  wrote = r.ax;
+  return true;
+}
+
+}  // namespace
+
+std::uint16_t error() {
+  return last_failure;
+}
+
+void fail_with(std::uint16_t code) {
+  last_failure = code;
+}
+
+bool open(const char* name, Access access, std::uint16_t& handle) {
+  if (faulted("open"))
+    return false;
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x3D00 | access);
+  r.dx = offset(name);
+  if (!call(r))
+    return false;
+  handle = r.ax;
+  return true;
+}
+
+bool create_new(const char* name, std::uint16_t attributes, std::uint16_t& handle) {
+  if (faulted("create_new"))
+    return false;
+  Registers r;
+  r.ax = 0x5B00;
+  r.cx = attributes;
+  r.dx = offset(name);
+  if (!call(r))
+    return false;
+  handle = r.ax;
+  return true;
+}
+
+bool read(std::uint16_t handle, void* bytes, std::uint16_t size, std::uint16_t& got) {
+  if (faulted("read"))
+    return false;
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = size;
+  r.dx = offset(bytes);
+  if (!call(r))
+    return false;
+  got = r.ax;
+  return true;
+}
+
+bool write(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote) {
+  return !faulted("write") && write_unchecked(handle, bytes, size, wrote);
+}
+
+bool write_stream(std::uint16_t handle, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const std::uint16_t chunk = size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size);
+    std::uint16_t wrote = 0;
+    if (!write_unchecked(handle, bytes, chunk, wrote))
+      return false;
+    // A short write is a full disk.
+    if (wrote != chunk) {
+      last_failure = disk_full;
+      return false;
+    }
+    bytes += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
+bool seek(std::uint16_t handle, Origin origin, std::int32_t offset, std::uint32_t& position) {
+  if (faulted("seek"))
+    return false;
+  const auto distance = static_cast<std::uint32_t>(offset);
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4200 | origin);
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(distance >> 16);
+  r.dx = static_cast<std::uint16_t>(distance);
+  if (!call(r))
+    return false;
+  position = static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
+  return true;
+}
+
+bool close(std::uint16_t handle) {
+  if (faulted("close"))
+    return false;
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return call(r);
+}
+
+bool commit(std::uint16_t handle) {
+  if (faulted("commit"))
+    return false;
+  Registers r;
+  r.ax = 0x6800;
+  r.bx = handle;
+  return call(r);
+}
+
+bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date) {
+  if (faulted("file_time"))
+    return false;
+  Registers r;
+  r.ax = 0x5700;
+  r.bx = handle;
+  if (!call(r))
+    return false;
+  time = r.cx;
+  date = r.dx;
+  return true;
+}
+
+bool device_info(std::uint16_t handle, std::uint16_t& info) {
+  if (faulted("ioctl"))
+    return false;
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  if (!call(r))
+    return false;
+  info = r.dx;
+  return true;
+}
+
+bool remove(const char* name) {
+  if (faulted("remove"))
+    return false;
+  Registers r;
+  r.ax = 0x4100;
+  r.dx = offset(name);
+  return call(r);
+}
+
+bool rename(const char* from, const char* to) {
+  if (faulted("rename"))
+    return false;
+  Registers r;
+  r.ax = 0x5600;
+  r.dx = offset(from);
+  r.di = offset(to);
+  return call(r);
+}
+
+bool get_attributes(const char* name, std::uint16_t& attributes) {
+  if (faulted("get_attributes"))
+    return false;
+  Registers r;
+  r.ax = 0x4300;
+  r.dx = offset(name);
+  if (!call(r))
+    return false;
+  attributes = r.cx;
+  return true;
+}
+
+bool set_attributes(const char* name, std::uint16_t attributes) {
+  if (faulted("set_attributes"))
+    return false;
+  Registers r;
+  r.ax = 0x4301;
+  r.cx = attributes;
+  r.dx = offset(name);
+  return call(r);
+}
+
+bool truename(const char* name, char (&path)[128]) {
+  if (faulted("truename"))
+    return false;
+  Registers r;
+  r.ax = 0x6000;
+  r.si = offset(name);
+  r.di = offset(path);
+  return call(r);
+}
+
+bool find_first(const char* pattern, std::uint16_t attributes, FindData& found) {
+  if (faulted("find_first"))
+    return false;
+  Registers r;
+  r.ax = 0x1A00;
+  r.dx = offset(&found);
+  call(r);
+  r = {};
+  r.ax = 0x4E00;
+  r.cx = attributes;
+  r.dx = offset(pattern);
+  return call(r);
+}
+
+bool disk_free(std::uint8_t drive, DiskSpace& space) {
+  if (faulted("disk_free"))
+    return false;
+  Registers r;
+  r.ax = 0x3600;
+  r.dx = drive;
+  call(r);
+  // No carry here: sectors per cluster of FFFFh says the drive is not there.
+  if (r.ax == 0xFFFF) {
+    last_failure = 0x0F;
+    return false;
+  }
+  space.free_clusters = r.bx;
+  space.cluster_bytes = static_cast<std::uint32_t>(r.ax) * r.cx;
+  return true;
+}
+
+bool file_table_entry(std::uint16_t handle, unsigned char (&entry)[0x2B]) {
+  if (faulted("file_table"))
+    return false;
+  std::uint16_t segment = 0;
+  std::uint16_t at = 0;
+  if (!multiplex(0x1220, handle, segment, at))
+    return false;
+  unsigned char index = 0xFF;
+  copy_far(segment, at, &index, 1);
+  if (index == 0xFF || !multiplex(0x1216, index, segment, at))
+    return false;
+  copy_far(segment, at, entry, sizeof entry);
+  return true;
+}
+
+void catch_break() {
+  Registers r;
+  r.ax = 0x2523;
+  r.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&vornak_break_handler));
+  call(r);
+}
+
+void exit(std::uint8_t status) {
+  for (;;) {
+    Registers r;
+    r.ax = static_cast<std::uint16_t>(0x4C00 | status);
+    call(r);
+  }
+}
+
+bool environment(const char* name, char* value, std::size_t size) {
+  // The environment's segment is at 2Ch in the PSP; it holds NAME=VALUE strings up to an empty one.
+  const std::uint16_t segment = *reinterpret_cast<const std::uint16_t*>(0x2C);
+  constexpr std::uint16_t end = 0x7FF0;
+  for (std::uint16_t at = 0; at < end && far_byte(segment, at) != '\0';) {
+    std::uint16_t matched = 0;
+    while (name[matched] != '\0' && far_byte(segment, static_cast<std::uint16_t>(at + matched)) == name[matched])
+      ++matched;
+    at = static_cast<std::uint16_t>(at + matched);
+    if (name[matched] == '\0' && far_byte(segment, at) == '=') {
+      std::size_t length = 0;
+      for (char c = far_byte(segment, ++at); c != '\0' && length + 1 < size; c = far_byte(segment, ++at))
+        value[length++] = c;
+      value[length] = '\0';
+      return true;
+    }
+    // On to the string behind this one's NUL.
+    while (at < end && far_byte(segment, at++) != '\0') {
+    }
+  }
+  return false;
+}
+
+}  // namespace vornak::dos
+
+#ifdef VORNAK_FAULTS
+namespace vornak {
+
+namespace {
+
+/// Appends `line` to the file that VORNAK_FAULT_LOG names: DOSBox shows standard error on its own screen only.
+void log_fault(const char* line, std::uint16_t length) {
+  char name[80];
+  if (!dos::environment("VORNAK_FAULT_LOG", name, sizeof name))
+    return;
+  std::uint16_t handle = 0;
+  if (!dos::open(name, dos::for_writing, handle) && !dos::create_new(name, 0, handle))
+    return;
+  std::uint32_t end = 0;
+  std::uint16_t wrote = 0;
+  if (dos::seek(handle, dos::from_end, 0, end))
+    dos::write(handle, line, length, wrote);
+  dos::close(handle);
+}
+
+}  // namespace
+
+bool injected_fault(const char* call) {
+  static unsigned long count = 0;
+  static unsigned long fail = 0;
+  static bool read = false;
+  // Its own calls are not counted, nor failed.
+  static bool reporting = false;
+  if (reporting)
+    return false;
+  if (!read) {
+    read = true;
+    char digits[12];
+    if (dos::environment("VORNAK_FAIL_CALL", digits, sizeof digits)) {
+      for (const char* at = digits; *at >= '0' && *at <= '9'; ++at)
+        fail = fail * 10 + static_cast<unsigned long>(*at - '0');
+    }
+  }
+  if (fail == 0 || ++count != fail)
+    return false;
+  char line[80] = "vornak: test fault at call ";
+  std::uint16_t used = 27;
+  char digits[12];
+  std::uint16_t length = 0;
+  for (unsigned long number = count; number > 0; number /= 10)
+    digits[length++] = static_cast<char>('0' + number % 10);
+  while (length > 0)
+    line[used++] = digits[--length];
+  line[used++] = ' ';
+  line[used++] = '(';
+  for (const char* at = call; *at != '\0' && used < sizeof line - 4; ++at)
+    line[used++] = *at;
+  line[used++] = ')';
+  line[used++] = '\r';
+  line[used++] = '\n';
+  reporting = true;
+  dos::write_stream(2, line, used);
+  log_fault(line, used);
+  reporting = false;
+  return true;
+}
+
+}  // namespace vornak
+#endif
