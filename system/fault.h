@@ -8,9 +8,17 @@ namespace vornak {
 #ifdef VORNAK_FAULTS
 /// True when this call to the system, counted from 1, is the one that VORNAK_FAIL_CALL names; it then says "vornak: test fault at call N (`call`)" on standard error.
 bool injected_fault(const char* call);
+
+/// True where the test build acts as if the file system had no `feature` ("exchange", "link"), as VORNAK_LACKS names them.
+bool lacks(const char* feature);
 #else
 /// Never, outside the test build.
 constexpr bool injected_fault(const char* /*call*/) {
+  return false;
+}
+
+/// Never, outside the test build.
+constexpr bool lacks(const char* /*feature*/) {
   return false;
 }
 #endif

@@ -218,7 +218,13 @@ InPlace make_like(Record& record, int output, const struct stat& status, int& ma
 
 /// Renames `from` to `to` in `dir`, or exchanges the two where `flags` says RENAME_EXCHANGE.
 bool rename_in(int dir, const char* from, const char* to, unsigned flags) {
-  return !fault("rename") && ::renameat2(dir, from, dir, to, flags) == 0;
+  if (fault("rename"))
+    return false;
+  if (flags == RENAME_EXCHANGE && lacks("exchange")) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::renameat2(dir, from, dir, to, flags) == 0;
 }
 
 /// Gives the old file `aside_name` beside it, as a second name where the file system has links, else as its only name.
@@ -230,7 +236,11 @@ bool move_aside(Record& record) {
     return false;
   }
   std::strcpy(record.aside_name + length, ".old");
-  if (!fault("link") && ::linkat(record.dir, record.final_name, record.dir, record.aside_name, 0) == 0)
+  if (fault("link"))
+    return false;
+  if (lacks("link"))
+    errno = EPERM;
+  else if (::linkat(record.dir, record.final_name, record.dir, record.aside_name, 0) == 0)
     return true;
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
     return false;
@@ -514,7 +524,7 @@ bool cut_file(File output, std::uint64_t length) {
 }
 
 bool write_file(File output, const char* bytes, std::size_t size) {
-  return write_fd(fd(output), bytes, size);
+  return write_fd(fd(output), bytes, size, "write");
 }
 
 bool rewind_file(File output) {

@@ -40,9 +40,9 @@ bool stop_requested() {
   return stop_signal != 0;
 }
 
-bool write_fd(int to, const char* bytes, std::size_t size) {
+bool write_fd(int to, const char* bytes, std::size_t size, const char* call) {
   while (size > 0) {
-    if (injected_fault("write")) {
+    if (injected_fault(call)) {
       errno = EIO;
       return false;
     }
@@ -81,6 +81,11 @@ bool injected_fault(const char* call) {
   line[used++] = '\n';
   static_cast<void>(::write(STDERR_FILENO, line, used));
   return true;
+}
+
+bool lacks(const char* feature) {
+  static const char* const lacking = std::getenv("VORNAK_LACKS");
+  return lacking != nullptr && std::strstr(lacking, feature) != nullptr;
 }
 #endif
 
@@ -143,11 +148,11 @@ std::string_view error_text(int code) {
 }
 
 bool write_standard_output(std::string_view bytes) {
-  return write_fd(STDOUT_FILENO, bytes.data(), bytes.size());
+  return write_fd(STDOUT_FILENO, bytes.data(), bytes.size(), "write standard output");
 }
 
 void write_standard_error(std::string_view bytes) {
-  write_fd(STDERR_FILENO, bytes.data(), bytes.size());
+  write_fd(STDERR_FILENO, bytes.data(), bytes.size(), "write standard error");
 }
 
 bool interrupted() {
