@@ -817,8 +817,7 @@ class Locks : public Run {
     held.path = dir / name;
 #ifdef VORNAK_LOCK_HOLDER
     held.holder = start_program(VORNAK_WINE, {.args = {VORNAK_LOCK_HOLDER, name}, .stdout_path = "/dev/null"});
-    for (int waited = 0; waited < 1000 && !exists(name + ".held"); ++waited)
-      usleep(10000);
+    wait_until([&] { return exists(name + ".held") || !still_running(held.holder); });
     return exists(name + ".held");
 #else
     held.fd = open(held.path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -829,21 +828,27 @@ class Locks : public Run {
 #endif
   }
 
-  /// Waits until the run says that it waits for the lock: a fixed sleep races a slow start.
+  /// Waits until the run waits for the lock: on Linux until it sleeps in fcntl, under Wine until it says that it waits.
   static bool waits_for_lock(const Started& started) {
-    return holds_at_least(started.err_path, 1);
+    // It says so just before the wait. Wine keeps a wait for a lock inside its server, where
+    // nothing outside shows it: under Wine the message is all that can be seen.
+    const bool said_so = holds_at_least(started.err_path, 1);
+    if (launched())
+      return said_so;
+    return said_so && wait_until([&] { return !still_running(started) || sleeps_in_call(started, SYS_fcntl); }) &&
+           still_running(started);
   }
 
   /// Lets the lock go, and leaves the folder as it was.
   void release(Held& held) {
     if (held.fd >= 0) {
       close(held.fd);
-      return;
+    } else {
+      write(held.path.filename().string() + ".release", "");
+      wait(held.holder);
+      std::filesystem::remove(held.path.string() + ".held");
+      std::filesystem::remove(held.path.string() + ".release");
     }
-    write(held.path.filename().string() + ".release", "");
-    wait(held.holder);
-    std::filesystem::remove(held.path.string() + ".held");
-    std::filesystem::remove(held.path.string() + ".release");
   }
 };
 
@@ -857,7 +862,6 @@ TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   ASSERT_TRUE(hold_lock("ipmsg16.reg", held));
   const Started started = start({.args = {"list.txt"}});
   EXPECT_TRUE(waits_for_lock(started));
-  usleep(200000);
   EXPECT_TRUE(still_running(started));
   for (const auto& name : outputs)
     EXPECT_EQ(read(name), "old " + name) << "touched while waiting";
@@ -909,17 +913,38 @@ TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
     const std::string lines = "1.2.3.4\n5.6.7.8\n";
     ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     const Started started = start({.args = {"list.fifo"}});
+    const auto unread = [&] {
+      int count = -1;
+      return ioctl(fifo, FIONREAD, &count) == 0 ? count : -1;
+    };
     // The banner comes after the handlers are in place; a signal before them would prove nothing.
-    holds_at_least(started.out_path, banner().size());
-    usleep(300000);
-    const bool running = still_running(started);
-    if (!running)
+    // Then the run takes both lines and waits for more: on Linux /proc shows it sleep in its
+    // read; under Wine, whose wait for a FIFO shows nothing outside, the lines being gone is all
+    // that can be seen.
+    const bool waiting =
+        holds_at_least(started.out_path, banner().size()) && wait_until([&] {
+          return !still_running(started) || (unread() == 0 && (launched() || sleeps_in_call(started, SYS_read)));
+        }) && still_running(started);
+    if (!waiting)
       close(fifo);
-    ASSERT_TRUE(running);
+    ASSERT_TRUE(waiting) << unread() << " bytes unread";
     kill(started.pid, signal);
-    // Wine's wait for a FIFO goes on until its writer ends.
-    if (on_windows())
-      usleep(500000);
+    // On Linux the read ends at the signal: the writer stays, so that only the signal can end
+    // the run. Wine goes on waiting for the FIFO, and when its Ctrl-C handler has run cannot be
+    // seen from outside; the run notices the request between two entries, so the case gives it
+    // one more line whenever it has taken the last, until it ends.
+    const bool ended = wait_until([&] {
+      if (!still_running(started))
+        return true;
+      const std::string more = "1.2.3.4\n";
+      if (on_windows() && unread() == 0) {
+        EXPECT_EQ(::write(fifo, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+      }
+      return false;
+    });
+    EXPECT_TRUE(ended) << "still running after the signal";
+    if (!ended)
+      kill(started.pid, SIGKILL);
     close(fifo);
     const Outcome outcome = wait(started);
     // On Linux the run dies by the signal once it has cleaned up, as shells expect.
@@ -1007,9 +1032,7 @@ TEST_F(Run, RunsWhoseLinksCrossNeverWaitForEachOther) {
     SCOPED_TRACE(attempt);
     const Started first = start({.args = {"../list.txt"}, .stdout_path = (dir / "a.out").string(), .subfolder = "a"});
     const Started second = start({.args = {"../list.txt"}, .stdout_path = (dir / "b.out").string(), .subfolder = "b"});
-    for (int waited = 0; waited < 1000 && (still_running(first) || still_running(second)); ++waited)
-      usleep(10000);
-    const bool hung = still_running(first) || still_running(second);
+    const bool hung = !ends_within(first) || !ends_within(second);
     EXPECT_FALSE(hung);
     if (hung) {
       kill(first.pid, SIGKILL);
