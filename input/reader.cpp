@@ -56,6 +56,17 @@ bool refill(Reader& reader) {
   reader.filled = kept;
   while (reader.filled < look_ahead && !reader.ended)
     read_more(reader);
+  // Editors on Windows start a UTF-8 file with a byte-order mark, which is no part of the first
+  // address. Looked for once, here, so that the entries pay nothing for it.
+  if (!reader.begun) {
+    reader.begun = true;
+    if (reader.filled >= 3 && std::memcmp(reader.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+      reader.filled -= 3;
+      std::memmove(reader.buffer.data(), reader.buffer.data() + 3, reader.filled);
+      while (reader.filled < look_ahead && !reader.ended)
+        read_more(reader);
+    }
+  }
   // The last chunk looks at 16 bytes, some of them behind the list's end: they are given a value.
   std::memset(reader.buffer.data() + reader.filled, 0, entry_chunk);
   reader.has_nul = std::memchr(reader.buffer.data(), '\0', reader.filled) != nullptr;

@@ -24,6 +24,7 @@ struct Reader {
   unsigned long line = 0;   ///< the line of the list, from 1, that the entry last handed out comes from
   unsigned long next_line = 1;  ///< the line that the next entry comes from
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
+  bool begun = false;     ///< the start of the list has been looked at for a byte-order mark
   std::size_t next = 0;   ///< first byte not yet taken
   std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on
   /// Not zeroed: only the bytes read are looked at, and the 16 behind them, which each refill

@@ -55,7 +55,7 @@ void tell(const Console& console, const Message& message) {
   write_standard_error("\r\n");
 }
 
-void tell(std::string_view where, std::string_view what, std::string_view value) {
+void tell(std::string_view where, std::string_view what, std::string_view value, std::string_view second) {
   // Gathered into one write, so that the line reaches standard error whole.
   static std::array<char, 2048> line;
   std::size_t used = 0;
@@ -69,14 +69,15 @@ void tell(std::string_view where, std::string_view what, std::string_view value)
   add(where);
   add(": ");
   // Cut by hand: substr() would check its bounds, and bring the C++ library in to throw.
-  const std::size_t mark = what.find("%s");
-  if (mark == std::string_view::npos) {
-    add(what);
-  } else {
+  for (const std::string_view value_here : {value, second}) {
+    const std::size_t mark = what.find("%s");
+    if (mark == std::string_view::npos)
+      break;
     add({what.data(), mark});
-    add(value);
-    add({what.data() + mark + 2, what.size() - mark - 2});
+    add(value_here);
+    what = {what.data() + mark + 2, what.size() - mark - 2};
   }
+  add(what);
   // Room for the line end was kept, whatever the line's length.
   line[used++] = '\r';
   line[used++] = '\n';

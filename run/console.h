@@ -34,8 +34,8 @@ void say(Console& console, const Message& message);
 /// Writes `message` to standard error as one line.
 void tell(const Console& console, const Message& message);
 
-/// Writes the line "vornak: <where>: <what>" to standard error, `what` with its %s replaced by `value`.
-void tell(std::string_view where, std::string_view what, std::string_view value = {});
+/// Writes the line "vornak: <where>: <what>" to standard error, `what` with its first %s replaced by `value` and its second by `second`.
+void tell(std::string_view where, std::string_view what, std::string_view value = {}, std::string_view second = {});
 
 /// Writes out what was said so far; false once anything written was lost.
 bool flush(Console& console);

@@ -161,6 +161,31 @@ Failure lock_outputs(Files& all, const Console& console) {
   }
 }
 
+/// Says, before anything is written, that an output with bytes of its own is written over where it stands, and why: a run that fails then cannot give it back its old bytes.
+void note_in_place(const Output& output, const Console& console) {
+  const Message* why = nullptr;
+  switch (output.replacement.in_place) {
+    case InPlace::other_names:
+      why = &in_place_other_names;
+      break;
+    case InPlace::owner:
+      why = &in_place_owner;
+      break;
+    case InPlace::access_list:
+      why = &in_place_attributes;
+      break;
+    case InPlace::folder:
+      why = &in_place_folder;
+      break;
+    case InPlace::no:
+    case InPlace::not_regular:
+      // A device or a pipe keeps no bytes that a run could lose.
+      break;
+  }
+  if (why != nullptr)
+    tell(output.name, text_of(console, *why, true));
+}
+
 /// Opens the four outputs, once the list is open, and readies a new file for each; nothing is written before all of that has succeeded.
 Failure open_all(Files& all, const char* list_name, const Console& console) {
   for (const char* name : output_names) {
@@ -182,6 +207,8 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
     if (!begin(all.outputs[slot], &all.stopped))
       return open_failure(slot);
   }
+  for (const Output& output : all.outputs)
+    note_in_place(output, console);
   return {};
 }
 
@@ -345,7 +372,7 @@ int run(Arguments arguments) {
   // Shown before the files are opened: a run may wait there for another one to finish.
   flush(console);
 
-  Warnings warnings{&console, list_name};
+  Warnings warnings{&console, list_name, 0, 0, {}};
   Failure failure;
   if (!list_opened) {
     failure = interrupted() ? Failure{&interruption} : Failure{&input_open, false, list_name, list_error};

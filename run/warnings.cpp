@@ -23,7 +23,8 @@ std::size_t decimal(unsigned long number, char* to) {
 }
 
 /// Says one warning about line `line` of the list, unless the most have been said already.
-void warn(Warnings& warnings, unsigned long line, const Message& what, std::string_view value) {
+void warn(Warnings& warnings, unsigned long line, const Message& what, std::string_view value,
+          std::string_view second = {}) {
   if (++warnings.given > most_warnings)
     return;
   // "list.txt:7", as editors and build systems read a place in a file.
@@ -33,7 +34,64 @@ void warn(Warnings& warnings, unsigned long line, const Message& what, std::stri
   std::memcpy(where, name.data(), length);
   where[length++] = ':';
   length += decimal(line, where + length);
-  tell({where, length}, text_of(*warnings.console, what, true), value);
+  tell({where, length}, text_of(*warnings.console, what, true), value, second);
+}
+
+/// Writes `quad` as the Mac table holds it, four numbers from 0 to 255 with points, at `to`; how many bytes.
+std::size_t dotted(const Quad& quad, char* to) {
+  std::size_t length = 0;
+  for (std::size_t place = 0; place < quad.size(); ++place) {
+    if (place > 0)
+      to[length++] = '.';
+    length += decimal(static_cast<unsigned char>(quad[place]), to + length);
+  }
+  return length;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+/// True when `text` is an address with blanks or tabs before or after it and nothing else.
+bool blanks_around_address(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && is_blank(text[first]))
+    ++first;
+  while (last > first && is_blank(text[last - 1]))
+    --last;
+  if (first == last || (first == 0 && last == text.size()))
+    return false;
+  char core[2 * entry_chunk] = {};
+  for (std::size_t at = first; at < last; ++at)
+    core[at - first] = text[at];
+  Quad ignored{};
+  return parse_quad(core, ignored).address;
+}
+
+/// What the Mac table got for each of the `entries` of a split line, the last `last`, joined as the language of standard error joins a list; at most four, then how many more.
+std::size_t piece_values(const Warnings& warnings, unsigned long entries, const Quad& last, char* to) {
+  const unsigned long shown = entries <= warnings.piece_quads.size() ? entries : warnings.piece_quads.size() - 1;
+  std::size_t length = 0;
+  const auto add = [&](std::string_view bytes) {
+    for (const char c : bytes)
+      to[length++] = c;
+  };
+  for (unsigned long piece = 0; piece < shown; ++piece) {
+    if (piece > 0)
+      add(text_of(*warnings.console, piece + 1 == entries ? last_separator : separator, true));
+    length += dotted(piece + 1 == entries ? last : warnings.piece_quads[piece], to + length);
+  }
+  if (shown < entries) {
+    // "%s" stands for the count.
+    const std::string_view more = text_of(*warnings.console, more_pieces, true);
+    const std::size_t mark = more.find("%s");
+    char count[24];
+    add({more.data(), mark});
+    add({count, decimal(entries - shown, count)});
+    add({more.data() + mark + 2, more.size() - mark - 2});
+  }
+  return length;
 }
 
 /// Says the warning for the line that the entry `text` ended, the last of `entries`.
@@ -41,17 +99,15 @@ void say_line(Warnings& warnings, unsigned long line, unsigned long entries, std
               bool address) {
   char value[24];
   if (entries > 1) {
+    char pieces[160];
     const std::size_t digits = decimal(entries, value);
-    warn(warnings, line, split_line, {value, digits});
+    const std::size_t length = piece_values(warnings, entries, quad, pieces);
+    warn(warnings, line, split_line, {value, digits}, {pieces, length});
+  } else if (blanks_around_address(text)) {
+    warn(warnings, line, blank_around, {});
   } else if (!text.empty() && !address) {
     // What the Mac table gets for it: the places the line did not reach keep the line before's.
-    std::size_t length = 0;
-    for (std::size_t place = 0; place < quad.size(); ++place) {
-      if (place > 0)
-        value[length++] = '.';
-      length += decimal(static_cast<unsigned char>(quad[place]), value + length);
-    }
-    warn(warnings, line, not_address, {value, length});
+    warn(warnings, line, not_address, {value, dotted(quad, value)});
   }
 }
 

@@ -3,6 +3,7 @@
 // Warnings on standard error about list lines that the setup files may not take as the user
 // meant them: lines that are no address, and lines long enough to be cut into several entries.
 
+#include <array>
 #include <string_view>
 
 #include "input/parser.h"
@@ -17,6 +18,7 @@ struct Warnings {
   const char* list_name = nullptr;
   unsigned long given = 0;   ///< warnings said, or held back past the most
   unsigned long pieces = 0;  ///< entries taken so far from the line being read that did not end it
+  std::array<Quad, 4> piece_quads;  ///< what the Mac table got for the first of those pieces
 };
 
 /// The most warnings said; the rest are counted.
@@ -27,10 +29,14 @@ void check_line(Warnings& warnings, const Reader& list, std::string_view text, c
 
 /// Takes note of the entry just read from `list`; most entries, one address a line, cost a test or two and no call.
 inline void note_entry(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address) {
-  if (!list.line_ended)
+  if (!list.line_ended) {
+    if (warnings.pieces < warnings.piece_quads.size())
+      warnings.piece_quads[warnings.pieces] = quad;
     ++warnings.pieces;
-  else if (warnings.pieces > 0 || (!address && !text.empty()))
+  } else if (warnings.pieces > 0 || (!address && !text.empty()) || text[0] == ' ' || text[0] == '\t') {
+    // The text is closed by a NUL, so an empty one ends the tests.
     check_line(warnings, list, text, quad, address);
+  }
 }
 
 /// Warns about the list's last line where it had no line end, once the list has ended.

@@ -68,6 +68,10 @@ TEST(Reader, CutsTheListIntoChunksAtLineEnds) {
       {"NUL ends the text, not the chunk", "ab" + nul + "cdefghijklmnopqrst\n", {"ab", "pqrst"}},
       {"NUL first gives an empty entry", nul + "1.2.3.4\n", {""}},
       {"other bytes pass", "\x95\x5C\t\x7F\xFF\n", {"\x95\x5C\t\x7F\xFF"}},
+      {"byte-order mark at the start is no text", "\xEF\xBB\xBF" "192.168.12.255\r\n1\n", {"192.168.12.255", "1"}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {}},
+      {"byte-order mark later is text", "1\n\xEF\xBB\xBF" "2\n", {"1", "\xEF\xBB\xBF" "2"}},
+      {"half a byte-order mark is text", "\xEF\xBB" "1\n", {"\xEF\xBB" "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,70 @@
+// Lists as people write them: saved by a Windows editor, with blanks around an address, two
+// addresses on a line, and outputs that a run can only write over where they stand.
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace vornak_test {
+namespace {
+
+class Lists : public ToolTest {};
+
+TEST_F(Lists, ByteOrderMarkIsNoPartOfTheFirstAddress) {
+  // As Notepad saves a list in UTF-8.
+  write("list.txt", "\xEF\xBB\xBF" "192.168.0.255\r\n10.0.0.255\r\n");
+  const Outcome outcome = run({.args = {"list.txt"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said("設定ファイルは正常に作成されました"));
+  if (!on_dos()) {
+    EXPECT_EQ(outcome.err, "");
+  }
+  expect_files(files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}));
+}
+
+TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox shows standard error on its own screen only";
+  const std::string list =
+      " 10.0.0.255\n"                      // 1: a blank before
+      "10.0.1.255\t\n"                     // 2: a tab behind
+      "192.168.12.255,192.168.13.255\n"   // 3: two addresses, cut into two entries
+      "10.0.2.255\n";                      // 4: an address
+  write("list.txt", list);
+  const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
+  EXPECT_EQ(outcome.status, 0);
+  const std::string blank = ": a blank before or after the address; the text goes into ip.lst and the registry values as it stands\r\n";
+  EXPECT_EQ(outcome.err, "vornak: list.txt:1" + blank + "vornak: list.txt:2" + blank +
+                             "vornak: list.txt:3: longer than 15 characters; split into 2 entries: "
+                             "192.168.12.255 and 92.168.13.255 for the Mac table\r\n");
+  // The text as it stands; the Mac table as the numbers read.
+  expect_files(files_for({{" 10.0.0.255", "0A0000FF"},
+                          {"10.0.1.255\t", "0A0001FF"},
+                          {"192.168.12.255,1", "C0A80CFF"},
+                          {"92.168.13.255", "5CA80DFF"},
+                          {"10.0.2.255", "0A0002FF"}}));
+  const Outcome japanese = run({.args = {"list.txt"}});
+  EXPECT_EQ(japanese.err.substr(japanese.err.rfind("vornak: list.txt:3: ")),
+            "vornak: list.txt:3: " +
+                shift_jis("15文字を超える行なので、2個のエントリに分かれました。Mac用の表には 192.168.12.255、92.168.13.255 が入ります") +
+                "\r\n");
+}
+
+TEST_F(Lists, OutputWrittenInPlaceIsNotedBeforeAnythingIsWritten) {
+  if (launched())
+    GTEST_SKIP() << "needs the host's hard links";
+  write_old_outputs();
+  write("list.txt", "1.2.3.4\n");
+  std::filesystem::create_hard_link(dir / "ip.lst", dir / "other.lst");
+  const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "vornak: ip.lst: has a second name; written in place\r\n");
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  EXPECT_EQ(read("other.lst"), read("ip.lst"));
+  const Outcome japanese = run({.args = {"list.txt"}});
+  EXPECT_EQ(japanese.err, "vornak: ip.lst: " + shift_jis("別の名前（ハードリンク）があるので、その場で書き込みます") + "\r\n");
+}
+
+}  // namespace
+}  // namespace vornak_test
