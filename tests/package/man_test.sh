@@ -1,0 +1,94 @@
+#!/bin/sh
+# Both manual pages as a user gets them: installed into a tree of their own and shown by man in
+# an English and a Japanese UTF-8 locale (man-db loads ja.tmac for the Japanese page, which
+# breaks lines between Japanese characters), and rendered by groff and mandoc directly.
+# Each rendering must show every registry key and every message of the tool whole on one line,
+# no hyphen at a line end or left in the text by a break, no text lost (groff drops the rest of
+# a source line behind a \c in its middle: what it shows must be what mandoc shows), and the
+# Japanese no blank between two Japanese characters.
+# usage: man_test.sh BUILD_DIR CMAKE LOCALEDEF GROFF MANDOC MESSAGES_INC
+set -eu
+build=$1
+cmake=$2
+localedef=$3
+groff=$4
+mandoc=$5
+messages=$6
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+"$cmake" --install "$build" --prefix "$scratch/root" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; exit 1; }
+man_dir=$scratch/root/share/man
+for page in "$man_dir/man1/vornak.1.gz" "$man_dir/ja/man1/vornak.1.gz"; do
+  [ "$(zcat "$page" | head -n 1)" = "'\\\" -*- coding: UTF-8 -*-" ] || { echo "$page: no coding line for man"; exit 1; }
+done
+
+mkdir "$scratch/locale"
+for locale in en_US ja_JP; do
+  "$localedef" -i "$locale" -f UTF-8 "$scratch/locale/$locale.UTF-8" >"$scratch/localedef.log" 2>&1 ||
+    { cat "$scratch/localedef.log"; echo "localedef cannot make $locale.UTF-8: pages not shown as man shows them"; exit 77; }
+done
+
+# As a user's shell runs it: the locale alone chooses the page and its rendering.
+show() {
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE -u MANOPT -u MANROFFOPT LANG="$1" LOCPATH="$scratch/locale" \
+    MANPATH="$man_dir" MANWIDTH=80 MANPAGER=cat PAGER=cat MAN_DISABLE_SECCOMP=1 man vornak
+}
+# Overstrikes out, and mandoc's no-break space for \  taken as the blank it is.
+plain() { sed 's/.\x08//g; s/\xc2\xa0/ /g'; }
+
+show en_US.UTF-8 >"$scratch/man.en" 2>"$scratch/man.en.err"
+show ja_JP.UTF-8 >"$scratch/man.ja" 2>"$scratch/man.ja.err"
+zcat "$man_dir/man1/vornak.1.gz" | "$groff" -Kutf8 -Tutf8 -man -rLL=78n 2>"$scratch/groff.en.err" | plain >"$scratch/groff.en"
+zcat "$man_dir/ja/man1/vornak.1.gz" | "$groff" -mja -Kutf8 -Tutf8 -man -rLL=78n 2>"$scratch/groff.ja.err" | plain >"$scratch/groff.ja"
+zcat "$man_dir/man1/vornak.1.gz" | "$mandoc" -Tutf8 -Owidth=80 2>"$scratch/mandoc.en.err" | plain >"$scratch/mandoc.en"
+zcat "$man_dir/ja/man1/vornak.1.gz" | "$mandoc" -Tutf8 -Owidth=80 2>"$scratch/mandoc.ja.err" | plain >"$scratch/mandoc.ja"
+grep -q '^名前$' "$scratch/man.ja" || { echo "man in a Japanese locale does not show the Japanese page:"; head "$scratch/man.ja"; exit 1; }
+grep -q '^NAME$' "$scratch/man.en" || { echo "man in an English locale does not show the English page:"; head "$scratch/man.en"; exit 1; }
+
+# Every text of the tool, in both languages, with its blanks, cut where a value stands in it.
+sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\n\1\t\3/p' "$messages" |
+  grep -v '^help	' | cut -f 2 | sed 's/%s/\n/g' | sed 's/^ *//; s/ *$//' | grep -v '^$' >"$scratch/texts"
+echo 'usage: vornak inputfilename' >>"$scratch/texts"
+
+failed=0
+fail() { echo "$1: $2"; failed=1; }
+for language in en ja; do
+  # The text without its layout: headers, footers and blanks go, characters stay.
+  for shown in man mandoc; do
+    grep -v 'VORNAK(1)' "$scratch/$shown.$language" | tr -d ' \t\n' | sed 's/⟨/</g; s/⟩/>/g' >"$scratch/$shown.$language.text"
+  done
+  cmp -s "$scratch/man.$language.text" "$scratch/mandoc.$language.text" || {
+    fail "man.$language" "man and mandoc show different text (man first):"
+    sed 's/。/。\n/g' "$scratch/man.$language.text" >"$scratch/a"
+    sed 's/。/。\n/g' "$scratch/mandoc.$language.text" >"$scratch/b"
+    diff "$scratch/a" "$scratch/b" | head -20
+  }
+  # The tool's texts that the page quotes, found in its text without blanks.
+  while IFS= read -r text; do
+    case $(cat "$scratch/mandoc.$language.text") in *"$(printf '%s' "$text" | tr -d ' ')"*) echo "$text" ;; esac
+  done <"$scratch/texts" >"$scratch/quoted.$language"
+done
+cmp -s "$scratch/quoted.en" "$scratch/quoted.ja" || {
+  fail "pages" "the English page quotes other texts of the tool than the Japanese one (English first):"
+  diff "$scratch/quoted.en" "$scratch/quoted.ja"
+}
+for shown in man.en man.ja groff.en groff.ja mandoc.en mandoc.ja; do
+  file=$scratch/$shown
+  [ ! -s "$file.err" ] || { fail "$shown" "warnings:"; cat "$file.err"; }
+  keys=$(grep -c 'HKEY_' "$file" || true)
+  whole=$(grep -c -e 'HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\n' \
+    -e 'HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\n' "$file" || true)
+  [ "$keys" -eq 2 ] && [ "$whole" -eq 2 ] || { fail "$shown" "a registry key is not whole on its line:"; grep -A1 'HKEY_' "$file"; }
+  if grep -n -E '[[:alnum:]](-|‐)$' "$file"; then fail "$shown" "hyphenated at a line end"; fi
+  if grep -n '‐' "$file"; then fail "$shown" "a hyphen that the source does not hold"; fi
+  while IFS= read -r text; do
+    grep -q -F -- "$text" "$file" || fail "$shown" "the tool's text '$text' is not whole on one line"
+  done <"$scratch/quoted.${shown#*.}"
+  if grep -n '「[^」]*$' "$file"; then fail "$shown" "a quotation broken across lines"; fi
+done
+[ "$(wc -l <"$scratch/quoted.en")" -gt 20 ] || fail "pages" "hardly any text of the tool found: $(cat "$scratch/quoted.en")"
+if grep -n -P '[^\x00-\x7f] +[^\x00-\x7f]|[、。] +[^ ]' "$scratch/man.ja" "$scratch/groff.ja"; then
+  fail "man.ja" "a blank between two Japanese characters"
+fi
+exit $failed
