@@ -60,7 +60,7 @@ bool write_fd(int to, const char* bytes, std::size_t size, const char* call) {
 #ifdef VORNAK_FAULTS
 bool injected_fault(const char* call) {
   static unsigned long count = 0;
-  static const char* const fail = std::getenv("VORNAK_FAIL_CALL");
+  const char* const fail = std::getenv("VORNAK_FAIL_CALL");
   if (fail == nullptr || std::strtoul(fail, nullptr, 10) != ++count)
     return false;
   // Told at once, in one write, so that a test sees which call failed whatever follows.
@@ -84,7 +84,7 @@ bool injected_fault(const char* call) {
 }
 
 bool lacks(const char* feature) {
-  static const char* const lacking = std::getenv("VORNAK_LACKS");
+  const char* const lacking = std::getenv("VORNAK_LACKS");
   return lacking != nullptr && std::strstr(lacking, feature) != nullptr;
 }
 #endif
@@ -134,16 +134,20 @@ LocaleSettings locale_settings(bool /*error*/) {
 std::string_view error_text(int code) {
   // In the language of the messages, where the C library has the text in it, and in the
   // character set of the user's locale, in which standard error is read. The tool never sets a
-  // locale of its own, so without this the texts would be the C library's English ones.
-  static locale_t user = [] {
+  // locale of its own, so without this the texts would be the C library's English ones. Made
+  // by hand on the first call: a function-local static would bring the C++ runtime in.
+  static bool made = false;
+  static locale_t user = nullptr;
+  if (!made) {
+    made = true;
     const char* messages = first_setting({"LC_ALL", "LC_MESSAGES", "LANG"});
     const char* ctype = first_setting({"LC_ALL", "LC_CTYPE", "LANG"});
-    locale_t made = ::newlocale(LC_CTYPE_MASK, ctype != nullptr ? ctype : "C", nullptr);
-    if (made == nullptr)
-      made = ::newlocale(LC_CTYPE_MASK, "C", nullptr);
-    locale_t both = made != nullptr ? ::newlocale(LC_MESSAGES_MASK, messages != nullptr ? messages : "C", made) : nullptr;
-    return both != nullptr ? both : made;
-  }();
+    user = ::newlocale(LC_CTYPE_MASK, ctype != nullptr ? ctype : "C", nullptr);
+    if (user == nullptr)
+      user = ::newlocale(LC_CTYPE_MASK, "C", nullptr);
+    if (locale_t both = user != nullptr ? ::newlocale(LC_MESSAGES_MASK, messages != nullptr ? messages : "C", user) : nullptr)
+      user = both;
+  }
   return user != nullptr ? ::strerror_l(code, user) : std::strerror(code);
 }
 
