@@ -46,9 +46,17 @@ zcat "$man_dir/ja/man1/vornak.1.gz" | "$mandoc" -Tutf8 -Owidth=80 2>"$scratch/ma
 grep -q '^名前$' "$scratch/man.ja" || { echo "man in a Japanese locale does not show the Japanese page:"; head "$scratch/man.ja"; exit 1; }
 grep -q '^NAME$' "$scratch/man.en" || { echo "man in an English locale does not show the English page:"; head "$scratch/man.en"; exit 1; }
 
-# Every text of the tool, in both languages, with its blanks, cut where a value stands in it.
+# Every text of the tool, in both languages, with its blanks, cut where a value stands in it. A
+# text wider than a heading at 80 columns may stand on two lines, cut behind a "; ", 、 or 。.
 sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\n\1\t\3/p' "$messages" |
-  grep -v '^help	' | cut -f 2 | sed 's/%s/\n/g' | sed 's/^ *//; s/ *$//' | grep -v '^$' >"$scratch/texts"
+  grep -v '^help	' | cut -f 2 >"$scratch/messages"
+while IFS= read -r text; do
+  if [ "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932 | wc -c)" -gt 64 ]; then
+    printf '%s\n' "$text" | sed 's/; /;\n/g; s/、/、\n/g; s/。/。\n/g'
+  else
+    printf '%s\n' "$text"
+  fi
+done <"$scratch/messages" | sed 's/%s/\n/g' | sed 's/^ *//; s/ *$//' | grep -v '^$' >"$scratch/texts"
 echo 'usage: vornak inputfilename' >>"$scratch/texts"
 
 failed=0
