@@ -899,8 +899,7 @@ TEST_F(Locks, OutputReplacedOrRemovedWhileTheRunWaitsIsWrittenAtItsName) {
 TEST_F(Run, SignalWhileTheListArrivesKeepsEveryOldFile) {
   if (on_dos())
     GTEST_SKIP() << "DOSBox takes no Ctrl-Break from outside";
-  // Wine turns SIGINT into the console's Ctrl-C event, but a wait for a FIFO goes on there
-  // until its writer ends.
+  // Wine turns SIGINT alone into the console's Ctrl-C event; the other signals end it at once.
   const std::vector<int> signals = on_windows() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   for (const int signal : signals) {
     SCOPED_TRACE(signal);
