@@ -1,40 +1,118 @@
-/* The floor a run is measured against: the same system work done by the simplest means. For
- * each SOURCE, its bytes are copied with the tool's buffer size to a new file beside the output
- * of the same name in the current folder, and the four new files are renamed over the outputs
- * once all are written.
- * usage: floor SOURCE... */
+/* The floor a run is measured against: the system work of a run and nothing else, done by the
+ * simplest means. The bytes of the four outputs are taken from SOURCE files mapped into memory
+ * (faulted in by the mapping, where a run makes them from its list), so that no read() counts
+ * that a run never makes. Then, as the tool does on Linux for an output that is a plain file:
+ * for each output of the same name in the current folder, a new file ".NAME.XXXXXX" beside it,
+ * created 0600 and given the old file's mode; the bytes in writes of the tool's buffer size;
+ * the close checked, since a full disk may only tell there. Once all are written, each new file
+ * exchanged with the old (renameat2 RENAME_EXCHANGE), and once all four are in place, each old
+ * file removed. Where the file system has no exchange, the old file keeps a second name while
+ * the new one is renamed over it, as the tool falls back to.
+ * usage: floor SOURCE...
+ * Linux only (renameat2, MAP_POPULATE). */
+#define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { buffer_size = 32768, most = 8 };
 
+struct output {
+  const char* name;
+  const char* bytes;
+  size_t size;
+  char new_name[300];
+  char aside_name[310];
+  int exchanged;
+};
+
+static struct output outputs[most];
+
+/* The tool's names: ".NAME." and six letters or digits from the clock, the process and a count,
+ * made again where another file has the name. */
+static int make_new_file(struct output* out, mode_t mode) {
+  static unsigned long counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long mix = (unsigned long)now.tv_nsec ^ ((unsigned long)getpid() << 16) ^ (++counter * 2654435761UL);
+    char tail[7];
+    for (int digit = 0; digit < 6; ++digit, mix /= 36)
+      tail[digit] = "0123456789abcdefghijklmnopqrstuvwxyz"[mix % 36];
+    tail[6] = '\0';
+    snprintf(out->new_name, sizeof out->new_name, ".%s.%s", out->name, tail);
+    int made = openat(AT_FDCWD, out->new_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made >= 0 || errno != EEXIST) {
+      if (made >= 0 && fchmod(made, mode & 07777) != 0)
+        return -1;
+      return made;
+    }
+  }
+  return -1;
+}
+
+static int write_all(int to, const char* bytes, size_t size) {
+  while (size > 0) {
+    size_t part = size < buffer_size ? size : buffer_size;
+    ssize_t put = write(to, bytes, part);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return -1;
+    bytes += put;
+    size -= (size_t)put;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  static char buffer[buffer_size];
-  char temp[most][64];
-  const char* names[most];
   int count = argc - 1 < most ? argc - 1 : most;
   for (int at = 0; at < count; ++at) {
+    struct output* out = &outputs[at];
     const char* base = strrchr(argv[at + 1], '/');
-    names[at] = base ? base + 1 : argv[at + 1];
-    snprintf(temp[at], sizeof temp[at], ".%s.XXXXXX", names[at]);
-    int in = open(argv[at + 1], O_RDONLY);
-    int out = mkstemp(temp[at]);
-    if (in < 0 || out < 0)
+    out->name = base ? base + 1 : argv[at + 1];
+    int in = open(argv[at + 1], O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (in < 0 || fstat(in, &status) != 0)
       return 1;
-    ssize_t got;
-    while ((got = read(in, buffer, sizeof buffer)) > 0) {
-      if (write(out, buffer, (size_t)got) != got)
+    out->size = (size_t)status.st_size;
+    if (out->size > 0) {
+      void* mapped = mmap(NULL, out->size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0);
+      if (mapped == MAP_FAILED)
         return 1;
+      out->bytes = mapped;
     }
-    if (got < 0 || close(in) != 0 || fchmod(out, 0644) != 0 || close(out) != 0)
+    close(in);
+  }
+  int made[most];
+  for (int at = 0; at < count; ++at) {
+    struct stat old;
+    if (stat(outputs[at].name, &old) != 0 || (made[at] = make_new_file(&outputs[at], old.st_mode)) < 0)
       return 1;
   }
   for (int at = 0; at < count; ++at) {
-    if (rename(temp[at], names[at]) != 0)
+    if (write_all(made[at], outputs[at].bytes, outputs[at].size) != 0 || close(made[at]) != 0)
+      return 1;
+  }
+  for (int at = 0; at < count; ++at) {
+    struct output* out = &outputs[at];
+    if (renameat2(AT_FDCWD, out->new_name, AT_FDCWD, out->name, RENAME_EXCHANGE) == 0) {
+      out->exchanged = 1;
+      continue;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+      return 1;
+    snprintf(out->aside_name, sizeof out->aside_name, "%s.old", out->new_name);
+    if (link(out->name, out->aside_name) != 0 || rename(out->new_name, out->name) != 0)
+      return 1;
+  }
+  for (int at = 0; at < count; ++at) {
+    if (unlink(outputs[at].exchanged ? outputs[at].new_name : outputs[at].aside_name) != 0)
       return 1;
   }
   return 0;
