@@ -26,9 +26,9 @@ struct Launch {
 
 /// A run that has been started and not yet waited for.
 struct Started {
-  int pid = -1;
-  Launch launch;
-  std::string program;
+  int pid = -1;                ///< the process started: the tool, or its launcher
+  Launch launch;               ///< how it was started
+  std::string program;         ///< the program started, as named to execvpe
   std::string out_path = {};  ///< where its standard output goes, when the launch named no place
   std::string err_path = {};  ///< where its standard error goes, one file for each started run
 };
@@ -50,13 +50,18 @@ struct Row {
 
 /// The bytes of the four setup files.
 struct Files {
-  std::string win32, win16, mac, javax;
+  std::string win32;  ///< ipmsg32.reg
+  std::string win16;  ///< ipmsg16.reg
+  std::string mac;    ///< ip_bcast
+  std::string javax;  ///< ip.lst
 };
 
 /// A fresh temporary folder for each case, removed afterwards unless the case failed.
 class ToolTest : public testing::Test {
  protected:
+  /// Makes the case's folder.
   void SetUp() override;
+  /// Removes the case's folder, or names it when the case failed.
   void TearDown() override;
 
   /// Runs the tool in the case's folder.
@@ -119,6 +124,7 @@ class ToolTest : public testing::Test {
   /// The path of the tool's own binary.
   static std::string binary_path();
 
+  /// The case's folder.
   std::filesystem::path dir;
 };
 
