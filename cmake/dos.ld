@@ -22,6 +22,7 @@ SECTIONS
   __mz_min_paragraphs = (0x10000 - __image_end + 15) / 16;
 
   ASSERT(__init_start == __init_end, "VORNAK.EXE: no static constructors allowed")
-  /* The run keeps its buffers on the stack, which grows down from FFFCh. */
-  ASSERT(__bss_end <= 0x9000, "VORNAK.EXE: code and data leave too little stack")
+  /* The run keeps its buffers on the stack, which grows down from FFFCh: five of 4 KiB, and a
+     run with warnings to say was measured at some 22 KiB deep in all. 25 KiB are kept for it. */
+  ASSERT(__bss_end <= 0x10000 - 0x6400, "VORNAK.EXE: code and data leave too little stack")
 }

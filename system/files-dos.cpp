@@ -37,9 +37,8 @@ struct Watch {
   bool used = false;
   std::uint16_t handle = 0;
   std::uint8_t drive = 0;        ///< 1 for A:, as function 36h takes it
-  std::uint32_t size = 0;
   std::uint32_t position = 0;
-  std::uint32_t allocated = 0;   ///< bytes of the clusters it holds, as far as known
+  std::uint32_t allocated = 0;   ///< bytes that the file's clusters hold at least
 };
 
 Watch watches[8];
@@ -56,17 +55,13 @@ Watch* watch_of(File file) {
 void watch(File file, std::uint16_t info, std::uint32_t size) {
   for (Watch& free : watches) {
     if (!free.used) {
-      free = {true, handle(file), static_cast<std::uint8_t>((info & 0x3F) + 1), size, 0, size};
+      free = {true, handle(file), static_cast<std::uint8_t>((info & 0x3F) + 1), 0, size};
       return;
     }
   }
 }
 
-std::uint32_t clusters(std::uint32_t bytes, std::uint32_t cluster) {
-  return bytes / cluster + (bytes % cluster != 0 ? 1 : 0);
-}
-
-/// False, with a full disk as the reason, when writing `size` bytes at the position would need more clusters than are free.
+/// False, with a full disk as the reason, when writing `size` bytes at the position needs a cluster and none is free.
 bool room_for(Watch& watch, std::uint16_t size) {
   const std::uint32_t end = watch.position + size;
   if (end <= watch.allocated)
@@ -74,16 +69,14 @@ bool room_for(Watch& watch, std::uint16_t size) {
   dos::DiskSpace space;
   if (!dos::disk_free(watch.drive, space))
     return false;
-  if (space.cluster_bytes == 0)
-    return true;
-  watch.allocated = clusters(watch.size, space.cluster_bytes) * space.cluster_bytes;
-  if (end <= watch.allocated)
-    return true;
-  if (clusters(end, space.cluster_bytes) - clusters(watch.size, space.cluster_bytes) > space.free_clusters) {
+  const std::uint32_t cluster = space.cluster_bytes == 0 ? 1 : space.cluster_bytes;
+  const auto whole = [cluster](std::uint32_t bytes) { return (bytes + cluster - 1) / cluster * cluster; };
+  if (end > whole(watch.allocated) && space.free_clusters == 0) {
     dos::fail_with(dos::disk_full);
     return false;
   }
-  watch.allocated = clusters(end, space.cluster_bytes) * space.cluster_bytes;
+  // A write that needs more clusters than are free falls short, and the run stops there.
+  watch.allocated = whole(end);
   return true;
 }
 
@@ -313,7 +306,7 @@ bool cut_file(File output, std::uint64_t length) {
       !dos::write(handle(output), nullptr, 0, wrote))
     return false;
   if (Watch* watched = watch_of(output))
-    watched->size = watched->position = position;
+    watched->allocated = watched->position = position;
   return true;
 }
 
@@ -324,10 +317,8 @@ bool write_file(File output, const char* bytes, std::size_t size) {
     std::uint16_t wrote = 0;
     if ((watched != nullptr && !room_for(*watched, chunk)) || !dos::write(handle(output), bytes, chunk, wrote))
       return false;
-    if (watched != nullptr) {
+    if (watched != nullptr)
       watched->position += wrote;
-      watched->size = watched->position > watched->size ? watched->position : watched->size;
-    }
     // A short write is a full disk.
     if (wrote != chunk) {
       dos::fail_with(dos::disk_full);
