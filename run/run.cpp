@@ -325,7 +325,7 @@ int answer(Console& console, Request request) {
 }
 
 /// Writes the setup files from the open list and undoes what it can of a run that fails.
-Failure write_setup_files(Files& files, const char* list_name, Console& console, Warnings& warnings) {
+Failure write_setup_files(Files& files, const char* list_name, const Console& console, Warnings& warnings) {
   Failure failure = open_all(files, list_name, console);
   if (!failure.message)
     failure = write_all(files, warnings);

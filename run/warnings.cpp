@@ -107,7 +107,8 @@ void say_line(Warnings& warnings, unsigned long line, unsigned long entries, std
     warn(warnings, line, blank_around, {});
   } else if (!text.empty() && !address) {
     // What the Mac table gets for it: the places the line did not reach keep the line before's.
-    warn(warnings, line, not_address, {value, dotted(quad, value)});
+    const std::size_t length = dotted(quad, value);
+    warn(warnings, line, not_address, {value, length});
   }
 }
 

@@ -202,12 +202,11 @@ InPlace make_like(Record& record, int output, const struct stat& status, int& ma
   // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits.
   const bool owner_kept = (status.st_uid == ::geteuid() && status.st_gid == ::getegid()) ||
                           (!fault("fchown") && ::fchown(made, status.st_uid, status.st_gid) == 0);
-  if (!owner_kept)
+  if (!owner_kept || fault("fchmod") || ::fchmod(made, status.st_mode & 07777) != 0) {
     why = InPlace::owner;
-  else if (fault("fchmod") || ::fchmod(made, status.st_mode & 07777) != 0)
-    why = InPlace::owner;
-  else if (!copy_attributes(output, made))
+  } else if (!copy_attributes(output, made)) {
     why = InPlace::access_list;
+  }
   if (why != InPlace::no) {
     ::close(made);
     ::unlinkat(record.dir, record.new_name, 0);
@@ -238,10 +237,11 @@ bool move_aside(Record& record) {
   std::strcpy(record.aside_name + length, ".old");
   if (fault("link"))
     return false;
-  if (lacks("link"))
+  if (lacks("link")) {
     errno = EPERM;
-  else if (::linkat(record.dir, record.final_name, record.dir, record.aside_name, 0) == 0)
+  } else if (::linkat(record.dir, record.final_name, record.dir, record.aside_name, 0) == 0) {
     return true;
+  }
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
     return false;
   // FAT and the like: for a moment the name leads nowhere, but never to half a file.
@@ -464,10 +464,11 @@ bool put_in_place(const char* /*name*/, File& /*output*/, Replacement& replaceme
       const int error = errno;
       struct stat left {};
       // Moved rather than linked: it goes back.
-      if (!status_at(record.dir, record.final_name, left, AT_SYMLINK_NOFOLLOW))
+      if (!status_at(record.dir, record.final_name, left, AT_SYMLINK_NOFOLLOW)) {
         rename_in(record.dir, record.aside_name, record.final_name, 0);
-      else
+      } else {
         ::unlinkat(record.dir, record.aside_name, 0);
+      }
       errno = error;
       return false;
     }

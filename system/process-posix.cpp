@@ -1,13 +1,14 @@
 // Linux and other POSIX systems: the process, its standard streams and its signals, on plain
 // descriptors with nothing from the C library's stdio.
 
+#include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include "system/fault.h"
@@ -59,9 +60,11 @@ bool write_fd(int to, const char* bytes, std::size_t size, const char* call) {
 
 #ifdef VORNAK_FAULTS
 bool injected_fault(const char* call) {
-  static unsigned long count = 0;
+  // Counted across threads: the writer thread's calls are calls of the run too.
+  static std::atomic<unsigned long> calls{0};
   const char* const fail = std::getenv("VORNAK_FAIL_CALL");
-  if (fail == nullptr || std::strtoul(fail, nullptr, 10) != ++count)
+  const unsigned long count = ++calls;
+  if (fail == nullptr || std::strtoul(fail, nullptr, 10) != count)
     return false;
   // Told at once, in one write, so that a test sees which call failed whatever follows.
   char line[96] = "vornak: test fault at call ";
