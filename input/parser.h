@@ -12,7 +12,7 @@ using Quad = std::array<std::int16_t, 4>;
 /// What parse_quad() read.
 struct Parsed {
   std::size_t read;  ///< bytes, all of them digits, signs, points or blanks
-  bool address;      ///< the text is a dotted address and nothing more: four numbers from 0 to 255
+  bool address;      ///< the text is a dotted address and nothing more: four numbers from 0 to 255, no blank before them or behind
 };
 
 /// Stores the numbers of "%d.%d.%d.%d" at the start of `text`, which ends at its first NUL, into `quad` place by place, leaving every place it does not reach as it was.
@@ -85,7 +85,7 @@ inline bool read_signed(const char*& at, unsigned& value) {
     seen |= value;
     quad[place] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     if (++place == quad.size())
-      return {static_cast<std::size_t>(at - text), *at == '\0' && seen <= 255};
+      return {static_cast<std::size_t>(at - text), *at == '\0' && seen <= 255 && !is_space(*text)};
     if (*at != '.')
       at = skip_space(at);
     if (*at != '.')

@@ -101,8 +101,7 @@ bool next_entry(Reader& reader, std::string_view& text) {
     }
     reader.next += taken;
     reader.line_ended = taken > length;
-    reader.line = reader.next_line;
-    reader.next_line += reader.line_ended ? 1 : 0;
+    reader.lines_ended += reader.line_ended ? 1 : 0;
     // A copy of its own, so that the parser finds the text's end at a NUL instead of counting.
     char* const entry = reader.entry.data();
     std::memcpy(entry, start, entry_chunk);

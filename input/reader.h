@@ -21,8 +21,7 @@ struct Reader {
   bool failed = false;    ///< the file could not be read
   int error = 0;          ///< why, as the platform said it
   bool line_ended = false;  ///< the entry last handed out ended its line
-  unsigned long line = 0;   ///< the line of the list, from 1, that the entry last handed out comes from
-  unsigned long next_line = 1;  ///< the line that the next entry comes from
+  unsigned long lines_ended = 0;  ///< line ends taken so far, the last entry's among them
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   bool begun = false;     ///< the start of the list has been looked at for a byte-order mark
   std::size_t next = 0;   ///< first byte not yet taken
@@ -33,6 +32,11 @@ struct Reader {
   /// The entry last handed out, closed by a NUL, with 16 readable bytes from its start.
   std::array<char, 2 * entry_chunk> entry;
 };
+
+/// The line of the list, from 1, that the entry last handed out comes from.
+inline unsigned long line_of_entry(const Reader& reader) {
+  return reader.lines_ended + (reader.line_ended ? 0 : 1);
+}
 
 /// Reads the next chunk of at most 16 characters up to and including a line end and sets `text` to it without the line end, up to its first NUL; `text` stays valid until the next call, is followed by a NUL and has 16 readable bytes from its start. False at the end of the list or when it cannot be read (then `failed`).
 bool next_entry(Reader& reader, std::string_view& text);

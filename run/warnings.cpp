@@ -117,7 +117,7 @@ void say_line(Warnings& warnings, unsigned long line, unsigned long entries, std
 void check_line(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address) {
   const unsigned long entries = warnings.pieces + 1;
   warnings.pieces = 0;
-  say_line(warnings, list.line, entries, text, quad, address);
+  say_line(warnings, line_of_entry(list), entries, text, quad, address);
 }
 
 void finish_warnings(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address) {
@@ -126,7 +126,7 @@ void finish_warnings(Warnings& warnings, const Reader& list, std::string_view te
     return;
   const unsigned long entries = warnings.pieces;
   warnings.pieces = 0;
-  say_line(warnings, list.line, entries, text, quad, address);
+  say_line(warnings, line_of_entry(list), entries, text, quad, address);
 }
 
 void tell_held_back(const Warnings& warnings) {

@@ -33,8 +33,7 @@ inline void note_entry(Warnings& warnings, const Reader& list, std::string_view 
     if (warnings.pieces < warnings.piece_quads.size())
       warnings.piece_quads[warnings.pieces] = quad;
     ++warnings.pieces;
-  } else if (warnings.pieces > 0 || (!address && !text.empty()) || text[0] == ' ' || text[0] == '\t') {
-    // The text is closed by a NUL, so an empty one ends the tests.
+  } else if (warnings.pieces > 0 || (!address && !text.empty())) {
     check_line(warnings, list, text, quad, address);
   }
 }

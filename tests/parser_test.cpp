@@ -14,7 +14,7 @@ TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItReadAndWhetherItWasAnAddre
     Quad before;
     Quad after;
     std::size_t read;  ///< bytes the parser took, none of which needs escaping anywhere
-    bool address = false;  ///< four numbers from 0 to 255 and nothing else
+    bool address = false;  ///< four numbers from 0 to 255 and nothing else, no blank before them
   };
   const Quad old = {11, 22, 33, 44};
   const std::vector<Case> cases = {
@@ -27,6 +27,7 @@ TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItReadAndWhetherItWasAnAddre
       {"-1.0.0.0", old, {-1, 0, 0, 0}, 8},
       {"+5.-0.010.007", old, {5, 0, 10, 7}, 13, true},
       {"1.2.3.4 ", old, {1, 2, 3, 4}, 7},
+      {" 1.2.3.4", old, {1, 2, 3, 4}, 8},
       {"10.0.0.256", old, {10, 0, 0, 256}, 10},
       {"0.0.0.65536", old, {0, 0, 0, 0}, 11},
       {"65535.65536.32768.99999", old, {-1, 0, -32768, -31073}, 23},

@@ -11,9 +11,13 @@ void mac_header(Stream& out) {
 
 void mac_entry(Stream& out, const Quad& quad) {
   char* to = reserve(out, quad.size());
-  for (const std::int16_t place : quad)
-    *to++ = static_cast<char>(place);
-  commit(out, to);
+  // Four stores of the low bytes, written out: a loop over the places cost twice as many
+  // instructions as the record's bytes.
+  to[0] = static_cast<char>(quad[0]);
+  to[1] = static_cast<char>(quad[1]);
+  to[2] = static_cast<char>(quad[2]);
+  to[3] = static_cast<char>(quad[3]);
+  commit(out, to + 4);
 }
 
 void mac_close(Stream& out, unsigned count) {
