@@ -8,7 +8,7 @@ configure_file(doc/vornak.ja.1.in ${CMAKE_BINARY_DIR}/doc/ja/vornak.1 @ONLY)
 set(CPACK_PACKAGE_NAME vornak)
 set(CPACK_PACKAGE_VENDOR "the vornak authors")
 set(CPACK_PACKAGE_CONTACT "the vornak authors <${VORNAK_MAIL}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "broadcast-list setup files for four messenger editions")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "broadcast-list setup files for the editions of a LAN messenger")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${VORNAK_HOMEPAGE})
 set(CPACK_STRIP_FILES ON)
 
@@ -54,8 +54,10 @@ function(text_for_pc source output encoding)
     VERBATIM)
 endfunction()
 
-# The zips' READMEs: plain text made from README.md and README.ja.md for the platform's users
-# (cmake/plain_readme.cpp, built for the build machine whatever the tool is built for).
+# The zips' READMEs: plain text made from README.md and README.ja.md for the people who unpack
+# the zip (cmake/plain_readme.cpp, built for the build machine whatever the tool is built for).
+# OPTIONS: --ascii for a README that a DOS without Japanese shows; --program for the size of the
+# program in the zip.
 function(plain_readme platform source output)
   set(generator ${CMAKE_BINARY_DIR}/plain_readme)
   if(NOT EXISTS ${generator})
@@ -67,15 +69,18 @@ function(plain_readme platform source output)
     endif()
   endif()
   add_custom_command(OUTPUT ${output}
-    COMMAND ${generator} ${platform} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${output}
-    DEPENDS ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp
+    COMMAND ${generator} ${platform} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${output} ${ARGN}
+    DEPENDS ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp vornak
     VERBATIM)
 endfunction()
 
 if(VORNAK_DOS)
   # MS-DOS takes 8.3 names, CR LF line ends and, on a Japanese system, Shift_JIS.
-  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en)
-  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja)
+  # A DOS without Japanese shows Shift_JIS as garbage: the English README is ASCII.
+  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en --ascii
+               --program $<TARGET_FILE:vornak>)
+  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja
+               --program $<TARGET_FILE:vornak>)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.en ${CMAKE_BINARY_DIR}/doc/README.TXT CP932)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.ja ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT CP932)
   add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.TXT ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT)
@@ -139,9 +144,9 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
   endif()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "vornak reads one list of IPv4 broadcast addresses and writes the setup
-files from which four editions of a LAN messenger take their broadcast list:
-two Windows registry scripts, a binary table for the Mac edition and a
-comma-separated list for the Java and X editions.")
+files from which the editions of a LAN messenger take their broadcast list:
+registry scripts for the Win32 and Win16 editions, a binary table for the Mac
+edition and a comma-separated list that the Java and X editions share.")
 endif()
 
 include(CPack)

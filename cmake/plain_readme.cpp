@@ -1,15 +1,28 @@
-// Makes the plain-text README of a release zip from README.md or README.ja.md: only the
-// sections that the platform's users need, Markdown marks taken out, tables as lists, links
-// as the names the zip gives its files, every line wrapped at 78 columns. Both READMEs have
-// the same sections in the same order, so they are chosen by their place.
-// usage: plain_readme windows|dos README.md LICENSE OUTPUT
+// Makes the plain-text README of a release zip from README.md or README.ja.md, for the people
+// who unpack that zip: only the parts meant for its platform, Markdown marks taken out, tables
+// as lines of a list, links as the names the zip gives its files, every line wrapped at 78
+// columns as Japanese lines are broken.
+//
+// The READMEs say which part goes where with comments that Markdown does not show:
+//   <!-- zip: windows -->, <!-- zip: dos -->, <!-- zip: none -->, optionally with "size".
+// On a line of its own the comment holds for the next section (before a heading), paragraph,
+// list item, code block or table; at the end of a paragraph's or list item's line, or in a
+// table row, for that paragraph, item or row. Parts without one go into both zips. "size"
+// adds the size of the program in the zip to the paragraph.
+//
+// usage: plain_readme windows|dos README LICENSE OUTPUT [--ascii] [--program FILE]
+//   --ascii: the English README of the MS-DOS zip, for a DOS without Japanese: the Japanese of
+//   each message, which stands in parentheses behind the English, is left out, and any other
+//   character beyond ASCII fails the build.
 // Built and run on the build machine, whatever the tool is built for.
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,8 +43,8 @@ std::size_t columns(const std::string& text) {
   return count;
 }
 
-/// The pieces a line may break between: a word of ASCII with the blank before it, or one
-/// character beyond ASCII.
+/// The pieces a line may break between: a word of ASCII with the blank before it, a blank
+/// alone, or one character beyond ASCII.
 std::vector<std::string> pieces(const std::string& text) {
   std::vector<std::string> out;
   std::size_t at = 0;
@@ -51,9 +64,21 @@ std::vector<std::string> pieces(const std::string& text) {
   return out;
 }
 
-/// True for the characters that a Japanese line may not begin with.
-bool stays_behind(const std::string& piece) {
-  for (const char* mark : {"、", "。", "）", "」", "：", "，"}) {
+/// True for the characters that a Japanese line may not begin with: closing marks, the
+/// punctuation (ASCII's too), the long vowel mark and the small kana.
+bool may_not_begin(const std::string& piece) {
+  // A colon or a comma behind a Japanese mark is a piece of its own, with no blank before it.
+  if (!piece.empty() && std::string_view(":;,)!?").find(piece[0]) != std::string_view::npos)
+    return true;
+  static const std::vector<std::string> marks = {
+      "、", "。", "，", "．", "）", "」", "』", "】", "：", "；", "！", "？", "・", "ー", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ",
+      "っ", "ゃ", "ゅ", "ょ", "ゎ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", "ヮ", "ヵ", "ヶ"};
+  return std::find(marks.begin(), marks.end(), piece) != marks.end();
+}
+
+/// True for the characters that a Japanese line may not end with: the opening marks.
+bool may_not_end(const std::string& piece) {
+  for (const char* mark : {"（", "「", "『", "【"}) {
     if (piece == mark)
       return true;
   }
@@ -70,39 +95,89 @@ void end_line(std::string& out, std::string line) {
 /// `text` wrapped at 78 columns, the first line behind `first`, the others behind `rest`.
 std::string wrap(const std::string& text, const std::string& first, const std::string& rest) {
   std::string out;
-  std::string line = first;
-  std::size_t last = std::string::npos;  // where the line's last piece begins
-  for (std::string piece : pieces(text)) {
-    const bool blank = piece == " ";
-    const bool empty = last == std::string::npos;
-    if (blank && empty)
+  std::string lead = first;
+  std::vector<std::string> line;  // the pieces of the line being filled
+  const auto used = [&] {
+    std::size_t count = columns(lead);
+    for (const std::string& piece : line)
+      count += columns(piece);
+    return count;
+  };
+  const auto joined = [](const std::vector<std::string>& some) {
+    std::string all;
+    for (const std::string& piece : some)
+      all += piece;
+    return all;
+  };
+  for (const std::string& piece : pieces(text)) {
+    if (line.empty() && piece == " ")
       continue;
-    if (!empty && columns(line) + columns(piece) > width) {
-      if (stays_behind(piece)) {
-        // A 、 or 。 may not begin a line: the character before it goes down with it.
-        std::string carried = line.substr(last);
-        end_line(out, line.substr(0, last));
-        line = rest + (carried[0] == ' ' ? carried.substr(1) : carried);
-      } else {
-        end_line(out, line);
-        line = rest;
-        last = std::string::npos;
-        if (blank)
-          continue;
-        if (piece[0] == ' ')
-          piece.erase(0, 1);
+    if (!line.empty() && used() + columns(piece) > width) {
+      // Break before `piece` where both sides allow it, else as late as they do.
+      std::vector<std::string> next = {piece};
+      std::size_t keep = line.size();
+      while (keep > 1 && (may_not_begin(next.front()) || may_not_end(line[keep - 1]))) {
+        --keep;
+        next.insert(next.begin(), line[keep]);
       }
+      if (keep == 1 && (may_not_begin(next.front()) || may_not_end(line[0]))) {
+        keep = line.size();
+        next = {piece};
+      }
+      line.resize(keep);
+      end_line(out, lead + joined(line));
+      lead = rest;
+      line.clear();
+      for (std::string moved : next) {
+        if (line.empty() && !moved.empty() && moved[0] == ' ')
+          moved.erase(0, 1);
+        if (!moved.empty())
+          line.push_back(moved);
+      }
+      continue;
     }
-    last = line.size();
-    line += piece;
+    line.push_back(piece);
   }
-  end_line(out, line);
+  end_line(out, lead + joined(line));
   return out;
 }
 
+/// Where the zip takes a part from: which zips, and whether to add the program's size.
+struct Marker {
+  bool windows = true;
+  bool dos = true;
+  bool size = false;
+};
+
+/// The marker that `line` holds (the first "<!-- zip: ... -->" in it), with the comment taken
+/// out of `line`; false when it holds none.
+bool take_marker(std::string& line, Marker& marker) {
+  const std::size_t start = line.find("<!-- zip:");
+  if (start == std::string::npos)
+    return false;
+  const std::size_t end = line.find("-->", start);
+  if (end == std::string::npos)
+    return false;
+  std::stringstream words(line.substr(start + 9, end - start - 9));
+  marker = {false, false, false};
+  for (std::string word; words >> word;) {
+    marker.windows |= word == "windows";
+    marker.dos |= word == "dos";
+    marker.size |= word == "size";
+  }
+  line.erase(start, end + 3 - start);
+  while (!line.empty() && line.back() == ' ')
+    line.pop_back();
+  return true;
+}
+
+/// A line that is a marker and nothing else.
+bool marker_alone(const std::string& line) {
+  return line.rfind("<!-- zip:", 0) == 0 && line.size() >= 3 && line.compare(line.size() - 3, 3, "-->") == 0;
+}
+
 /// `line` without Markdown's marks: backquotes dropped, links as their text, named as the zip names the file.
-std::string plain(std::string line, const std::string& platform) {
-  const bool dos = platform == "dos";
+std::string plain(const std::string& line, bool dos) {
   std::string out;
   for (std::size_t at = 0; at < line.size(); ++at) {
     if (line[at] == '`')
@@ -128,6 +203,40 @@ std::string plain(std::string line, const std::string& platform) {
     out += line[at];
   }
   return out;
+}
+
+/// `text` in ASCII for a DOS without Japanese: each " (…)" that holds a character beyond ASCII
+/// (the Japanese of a message) left out, typographic marks as their ASCII kin; false
+/// when anything beyond ASCII is left.
+bool to_ascii(std::string& text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '(') {
+      int depth = 0;
+      bool beyond = false;
+      std::size_t end = at;
+      for (; end < text.size(); ++end) {
+        depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+        beyond |= static_cast<unsigned char>(text[end]) >= 0x80;
+        if (depth == 0)
+          break;
+      }
+      if (end < text.size() && beyond) {
+        while (!out.empty() && out.back() == ' ')
+          out.pop_back();
+        at = end;
+        continue;
+      }
+    }
+    out += text[at];
+  }
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"×", "x"}, {"“", "\""}, {"”", "\""}, {"‘", "'"}, {"’", "'"}, {"–", "-"}, {"—", "-"}}) {
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at))
+      out.replace(at, from.size(), to);
+  }
+  text = out;
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 /// The cells of a table row.
@@ -159,6 +268,8 @@ bool japanese_mark(const std::string& text, bool at_start) {
 /// between two Japanese characters or beside a Japanese mark, one blank where ASCII meets
 /// anything else.
 void join(std::string& text, const std::string& more) {
+  if (more.empty())
+    return;
   const bool ascii_end = !text.empty() && static_cast<unsigned char>(text.back()) < 0x80;
   const bool ascii_start = static_cast<unsigned char>(more[0]) < 0x80;
   if (!text.empty() && text.back() != ' ' && (ascii_end || ascii_start) && !japanese_mark(text, false) &&
@@ -167,99 +278,233 @@ void join(std::string& text, const std::string& more) {
   text += more;
 }
 
-}  // namespace
+/// `bytes` with a comma between each three digits, as "23,748".
+std::string grouped(std::uintmax_t bytes) {
+  std::string digits = std::to_string(bytes);
+  for (std::size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
+}
 
-int main(int argc, char** argv) {
-  if (argc != 5)
-    return 2;
-  const std::string platform = argv[1];
-  // By place: the introduction, the list, the files, the options, the messages, files and
-  // other runs, then the platform's own section.
-  const std::vector<int> kept = {0, 2, 3, 4, 5, 6, platform == "dos" ? 9 : 8};
-  std::ifstream in(argv[2]);
-  std::ofstream out(argv[4], std::ios::binary);
-  std::string line;
-  int section = 0;
-  bool code = false;
-  bool table_head = false;
-  std::string paragraph;
-  std::string lead;  // the first line's start: "", or "- " for a list item
-  const auto flush = [&] {
-    if (!paragraph.empty())
-      out << wrap(paragraph, lead, std::string(lead.size(), ' '));
-    paragraph.clear();
-    lead.clear();
-  };
-  bool keep = true;
-  while (std::getline(in, line)) {
+/// What the zip's README is made of, read from the command line.
+struct Job {
+  bool dos = false;
+  bool ascii = false;
+  bool japanese = false;  ///< the Japanese README
+  std::string readme, licence, output, program;
+};
+
+class Maker {
+ public:
+  explicit Maker(const Job& job) : job_(job) {}
+
+  /// Takes one line of the README.
+  void take(std::string line) {
+    if (code_) {
+      if (line.rfind("```", 0) == 0) {
+        code_ = false;
+        if (kept(block_marker_))
+          emit_raw(code_lines_);
+        code_lines_.clear();
+      } else {
+        code_lines_ += "    " + line + "\n";
+      }
+      return;
+    }
+    if (marker_alone(line)) {
+      flush();
+      take_marker(line, pending_);
+      have_pending_ = true;
+      return;
+    }
     if (line.rfind("## ", 0) == 0) {
       flush();
-      ++section;
-      keep = std::find(kept.begin(), kept.end(), section) != kept.end();
-      if (keep) {
-        const std::string title = plain(line.substr(3), platform);
-        out << "\n" << title << "\n" << std::string(columns(title), '=') << "\n";
+      section_ = have_pending_ ? pending_ : Marker{};
+      have_pending_ = false;
+      if (kept(Marker{})) {
+        const std::string title = plain(line.substr(3), job_.dos);
+        out_ += (out_.empty() ? "" : "\n") + title + "\n" + std::string(columns(title), '=') + "\n";
+        blank_ = true;
+        after_item_ = false;
       }
-      continue;
-    }
-    if (!keep)
-      continue;
-    if (line.rfind("```", 0) == 0) {
-      flush();
-      code = !code;
-      continue;
-    }
-    if (code) {
-      out << "    " << line << "\n";
-      continue;
+      return;
     }
     if (line.rfind("# ", 0) == 0) {
-      out << line.substr(2) << "\n";
-      continue;
+      out_ += line.substr(2) + "\n";
+      return;
     }
     // The line that links the other language's README.
     if (line.find("](README") != std::string::npos && line.find('|') != std::string::npos)
-      continue;
-    if (line.rfind("|", 0) == 0) {
+      return;
+    if (line.rfind("```", 0) == 0) {
       flush();
-      if (line.find("---") != std::string::npos)
-        continue;
-      const std::vector<std::string> row = cells(line);
-      if (table_head) {
-        table_head = false;
-        continue;
-      }
-      std::string item;
-      for (std::size_t at = 0; at < row.size(); ++at)
-        item += (at == 0 ? "" : at == 1 ? ": " : "; ") + plain(row[at], platform);
-      out << wrap(item, "- ", "  ");
-      continue;
+      code_ = true;
+      block_marker_ = next_marker();
+      return;
+    }
+    if (line.rfind("|", 0) == 0) {
+      take_row(line);
+      return;
     }
     if (line.empty()) {
       flush();
-      out << "\n";
-      table_head = true;
-      continue;
+      table_ = false;
+      blank_ = true;
+      return;
     }
-    table_head = false;
-    const std::string text = plain(line, platform);
+    Marker inline_marker;
+    const bool marked = take_marker(line, inline_marker);
+    const std::string text = plain(line, job_.dos);
     if (text.rfind("- ", 0) == 0) {
       flush();
-      lead = "- ";
-      paragraph = text.substr(2);
-    } else if (!paragraph.empty() && text.rfind("  ", 0) == 0) {
-      join(paragraph, text.substr(text.find_first_not_of(' ')));
+      lead_ = "- ";
+      paragraph_ = text.substr(2);
+      block_marker_ = next_marker();
+    } else if (paragraph_.empty()) {
+      paragraph_ = text;
+      block_marker_ = next_marker();
     } else {
-      if (paragraph.empty())
-        paragraph = text;
-      else
-        join(paragraph, text);
+      join(paragraph_, text.substr(std::min(text.find_first_not_of(' '), text.size())));
     }
+    if (marked)
+      block_marker_ = inline_marker;
   }
-  flush();
-  out << "\n";
-  std::ifstream licence(argv[3]);
-  while (std::getline(licence, line))
-    out << line << "\n";
-  return out.good() ? 0 : 1;
+
+  /// The README made, with the licence behind it; false when it could not be made.
+  bool finish(std::ostream& out) {
+    flush();
+    out << out_ << "\n";
+    std::ifstream licence(job_.licence);
+    for (std::string line; std::getline(licence, line);)
+      out << line << "\n";
+    return ok_;
+  }
+
+ private:
+  /// The marker for the block that begins now: the one on the line before, or none.
+  Marker next_marker() {
+    const Marker marker = have_pending_ ? pending_ : Marker{};
+    have_pending_ = false;
+    return marker;
+  }
+
+  bool kept(const Marker& marker) const {
+    const auto here = [&](const Marker& m) { return job_.dos ? m.dos : m.windows; };
+    return here(section_) && here(marker);
+  }
+
+  /// `text` as this README shows it: in ASCII where it must be.
+  std::string shown(std::string text) {
+    if (job_.ascii && !to_ascii(text)) {
+      std::cerr << job_.readme << ": text beyond ASCII for the ASCII README: " << text << "\n";
+      ok_ = false;
+    }
+    return text;
+  }
+
+  void emit_raw(const std::string& text) {
+    if (blank_ && !out_.empty())
+      out_ += "\n";
+    blank_ = false;
+    out_ += shown(text);
+  }
+
+  /// Ends the paragraph or list item being read.
+  void flush() {
+    if (paragraph_.empty())
+      return;
+    if (kept(block_marker_)) {
+      std::string text = paragraph_;
+      if (block_marker_.size && !job_.program.empty()) {
+        const std::string name = job_.dos ? "VORNAK.EXE" : "vornak.exe";
+        const std::string size = grouped(std::filesystem::file_size(job_.program));
+        join(text, job_.japanese ? "この zip の " + name + " は " + size + " バイトです。"
+                                 : "The " + name + " of this zip is " + size + " bytes.");
+      }
+      if (blank_ && !out_.empty())
+        out_ += "\n";
+      blank_ = false;
+      out_ += wrap(shown(text), lead_, std::string(lead_.size(), ' '));
+      after_item_ = !lead_.empty();
+    }
+    paragraph_.clear();
+    lead_.clear();
+  }
+
+  /// A row of a table: the header goes, each other row becomes a line of a list, under the
+  /// list item that the table follows.
+  void take_row(std::string line) {
+    if (!table_) {
+      flush();
+      table_ = true;
+      table_marker_ = next_marker();
+      head_ = true;
+      rows_lead_ = after_item_ ? "  - " : "- ";
+    }
+    if (line.find("---") != std::string::npos && line.find_first_not_of("|-: ") == std::string::npos)
+      return;
+    Marker row_marker;
+    const bool marked = take_marker(line, row_marker);
+    if (head_) {
+      head_ = false;
+      return;
+    }
+    if (!kept(table_marker_) || (marked && !kept(row_marker)))
+      return;
+    const std::vector<std::string> row = cells(line);
+    std::string item;
+    for (std::size_t at = 0; at < row.size(); ++at)
+      item += (at == 0 ? "" : at == 1 ? ": " : "; ") + plain(row[at], job_.dos);
+    if (blank_ && !out_.empty() && rows_lead_ == "- ")
+      out_ += "\n";
+    blank_ = false;
+    out_ += wrap(shown(item), rows_lead_, std::string(rows_lead_.size(), ' '));
+  }
+
+  const Job& job_;
+  std::string out_;
+  Marker section_;
+  Marker pending_;
+  bool have_pending_ = false;
+  Marker block_marker_;
+  Marker table_marker_;
+  bool table_ = false;
+  bool head_ = false;
+  bool code_ = false;
+  std::string code_lines_;
+  std::string paragraph_;
+  std::string lead_;  // the first line's start: "", or "- " for a list item
+  std::string rows_lead_;
+  bool blank_ = false;       // a blank line stands before what comes next
+  bool after_item_ = false;  // the last block shown was a list item
+  bool ok_ = true;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5)
+    return 2;
+  Job job;
+  job.dos = std::string(argv[1]) == "dos";
+  job.readme = argv[2];
+  job.licence = argv[3];
+  job.output = argv[4];
+  job.japanese = std::filesystem::path(job.readme).filename().string().find(".ja.") != std::string::npos;
+  for (int at = 5; at < argc; ++at) {
+    const std::string option = argv[at];
+    if (option == "--ascii")
+      job.ascii = true;
+    else if (option == "--program" && at + 1 < argc)
+      job.program = argv[++at];
+    else
+      return 2;
+  }
+  std::ifstream in(job.readme);
+  Maker maker(job);
+  for (std::string line; std::getline(in, line);)
+    maker.take(line);
+  std::ofstream out(job.output, std::ios::binary);
+  const bool made = maker.finish(out);
+  return made && out.good() ? 0 : 1;
 }

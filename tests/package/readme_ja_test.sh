@@ -1,10 +1,12 @@
 #!/bin/sh
 # Markdown turns a line end inside a paragraph into a blank, and a blank between two Japanese
 # characters is a stray one: each paragraph and list item of the Japanese README is one line.
+# A line that only says which zip takes the next part is no part of a paragraph.
 # usage: readme_ja_test.sh README
 set -eu
 awk '
   /^```/ { code = !code; previous = ""; next }
+  /^<!-- zip:.*-->$/ { previous = ""; next }
   code { next }
   previous != "" && $0 != "" && $0 !~ /^(- |\||#)/ && previous !~ /^(\||#)/ {
     print FILENAME ":" NR ": continues the paragraph of the line before"; bad = 1

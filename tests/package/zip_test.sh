@@ -1,6 +1,10 @@
 #!/bin/sh
 # Builds a release zip from a cross build and checks what it holds: exactly the named files,
-# and each README with CR LF line ends in the encoding its readers' editors take.
+# and each README with CR LF line ends in the encoding its readers' editors take, written for
+# the people who unpack the zip: how the tool runs on this platform and nothing about building,
+# testing or other platforms' insides, tables turned into lines of a list, Japanese lines
+# broken where Japanese text may break, the English README of the MS-DOS zip in ASCII for a DOS
+# without Japanese, and the size of the program in the zip as it is.
 # usage: zip_test.sh BUILD_DIR CMAKE ZIP TOP ENCODING FILE...
 #   ZIP: the zip's file name; TOP: the folder inside it that holds the files, or . for none;
 #   ENCODING: UTF-8-BOM or CP932, for the files whose names begin with README.
@@ -34,15 +38,45 @@ for name in "$@"; do
     CP932)
       text=$(iconv -f CP932 -t UTF-8 "$file") || { echo "$name: not Shift_JIS"; exit 1; } ;;
   esac
-  # Every README quotes the success message; it must read back as the Japanese it is.
-  case $text in *設定ファイルは正常に作成されました*) ;; *) echo "$name: the messages do not read back"; exit 1 ;; esac
+  case $name in *JA*|*ja*) japanese=yes ;; *) japanese=no ;; esac
+  # Every README quotes the success message; it must read back as the text it is.
+  if [ "$japanese" = yes ] || [ "$encoding" = UTF-8-BOM ]; then success=設定ファイルは正常に作成されました; else success='The setup files were written.'; fi
+  case $text in *"$success"*) ;; *) echo "$name: the messages do not read back"; exit 1 ;; esac
   # Plain text for a DOS screen or Notepad: 78 columns (a Japanese character takes two, as its
   # two Shift_JIS bytes), no Markdown, and the names this zip gives its files.
   wide=$(printf '%s\n' "$text" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | iconv -f UTF-8 -t CP932 | awk 'length($0) > 78' | wc -l)
   [ "$wide" -eq 0 ] || { echo "$name: $wide lines wider than 78 columns"; exit 1; }
-  case $text in *'```'*|*'README.ja.md'*|*'examples/addresses.txt'*|*'](http'*) echo "$name: Markdown or a name the zip does not use"; exit 1 ;; esac
+  case $text in *'```'*|*'README.ja.md'*|*'examples/addresses.txt'*|*'](http'*|*'<!--'*) echo "$name: Markdown or a name the zip does not use"; exit 1 ;; esac
   for file in "$@"; do
     case $file in README*|*.EXE|*.exe) continue ;; esac
     case $text in *"$file"*) ;; *) echo "$name: does not name $file"; exit 1 ;; esac
+  done
+  lines=$(printf '%s\n' "$text" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//')
+  # A DOS without Japanese shows every byte beyond ASCII as garbage.
+  if [ "$encoding" = CP932 ] && [ "$japanese" = no ] && printf '%s\n' "$lines" | grep -n -P '[^\x00-\x7f]'; then
+    echo "$name: not ASCII"; exit 1
+  fi
+  # Tables become lines that read on their own, not rows of cells.
+  if printf '%s\n' "$lines" | grep -n -E '^ *\||---\|'; then echo "$name: a table row left as it was"; exit 1; fi
+  # A Japanese line neither begins with a closing mark, punctuation or a small kana nor ends in an
+  # opening mark.
+  if printf '%s\n' "$lines" | grep -n -E '^( *- | *)[、。，．）」』：；ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ]|[（「『]$'; then
+    echo "$name: a Japanese line broken where Japanese text may not break"; exit 1
+  fi
+  # Nothing about building or testing, nor about how other platforms work inside.
+  forbidden='cmake CMakeLists preset apt-get ctest tests/ run.sh bench valgrind Debian MinGW localedef LC_ALL LC_MESSAGES LC_CTYPE SIGTERM SIGHUP fcntl XXXXXX /dev/ ulimit inode iノード strerror FIFO'
+  case $encoding in
+    CP932) forbidden="$forbidden ReplaceFileW LockFileEx FormatMessageW ~ipmsg32 Wine msvcrt kernel32" ;;
+    *) forbidden="$forbidden TRUENAME \$\$\$ IOCTL 2Fh DOSBox SUBST" ;;
+  esac
+  for word in $forbidden; do
+    if printf '%s\n' "$lines" | grep -n -F -- "$word"; then echo "$name: '$word' is none of this zip's users' business"; exit 1; fi
+  done
+  # The size of the program as this zip holds it, where the README gives one.
+  for program in "$@"; do
+    case $program in *.EXE) ;; *) continue ;; esac
+    size=$(wc -c <"$scratch/root/$top/$program" | tr -d ' ' | sed ':a; s/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/; ta')
+    printf '%s\n' "$lines" | tr -d ' \n' | grep -q -E "${program}(ofthiszipis|は)${size}(bytes|バイト)" ||
+      { echo "$name: does not give the size of $program, $size bytes"; exit 1; }
   done
 done
