@@ -22,7 +22,8 @@ SECTIONS
   __mz_min_paragraphs = (0x10000 - __image_end + 15) / 16;
 
   ASSERT(__init_start == __init_end, "VORNAK.EXE: no static constructors allowed")
-  /* The run keeps its buffers on the stack, which grows down from FFFCh: five of 4 KiB, and a
-     run with warnings to say was measured at some 22 KiB deep in all. 25 KiB are kept for it. */
-  ASSERT(__bss_end <= 0x10000 - 0x6400, "VORNAK.EXE: code and data leave too little stack")
+  /* The run keeps its buffers on the stack, which grows down from FFFCh: five of 4 KiB. The
+     deepest run of the DOS suites, measured by filling the stack with a pattern at start-up and
+     finding the lowest byte changed at the end, reached 22.2 KiB below the top; 24 KiB are kept. */
+  ASSERT(__bss_end <= 0x10000 - 0x6000, "VORNAK.EXE: code and data leave too little stack")
 }

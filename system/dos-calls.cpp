@@ -63,7 +63,7 @@ void copy_far(std::uint16_t segment, std::uint16_t at, void* to, std::uint16_t s
                : "memory");
 }
 
-char far_byte(std::uint16_t segment, std::uint16_t at) {
+[[gnu::noinline]] char far_byte(std::uint16_t segment, std::uint16_t at) {
   char byte = 0;
   copy_far(segment, at, &byte, 1);
   return byte;
@@ -325,20 +325,24 @@ bool environment(const char* name, char* value, std::size_t size) {
   // The environment's segment is at 2Ch in the PSP; it holds NAME=VALUE strings up to an empty one.
   const std::uint16_t segment = *reinterpret_cast<const std::uint16_t*>(0x2C);
   constexpr std::uint16_t end = 0x7FF0;
-  for (std::uint16_t at = 0; at < end && far_byte(segment, at) != '\0';) {
-    std::uint16_t matched = 0;
-    while (name[matched] != '\0' && far_byte(segment, static_cast<std::uint16_t>(at + matched)) == name[matched])
-      ++matched;
-    at = static_cast<std::uint16_t>(at + matched);
-    if (name[matched] == '\0' && far_byte(segment, at) == '=') {
-      std::size_t length = 0;
-      for (char c = far_byte(segment, ++at); c != '\0' && length + 1 < size; c = far_byte(segment, ++at))
+  for (std::uint16_t at = 0; at < end;) {
+    char c = far_byte(segment, at++);
+    if (c == '\0')
+      return false;
+    std::size_t matched = 0;
+    for (; name[matched] != '\0' && c == name[matched]; ++matched)
+      c = far_byte(segment, at++);
+    const bool found = name[matched] == '\0' && c == '=';
+    // The rest of the string: the value, or what stands before the next string.
+    std::size_t length = 0;
+    while (c != '\0' && at < end) {
+      c = far_byte(segment, at++);
+      if (found && c != '\0' && length + 1 < size)
         value[length++] = c;
+    }
+    if (found) {
       value[length] = '\0';
       return true;
-    }
-    // On to the string behind this one's NUL.
-    while (at < end && far_byte(segment, at++) != '\0') {
     }
   }
   return false;

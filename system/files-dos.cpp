@@ -26,9 +26,23 @@ struct Record {
   const char* name = nullptr;  ///< the output's name; nullptr while the record is free
   std::uint8_t fresh = 0;
   std::uint8_t aside = 0;
+  bool placeholder = false;    ///< the old file is one this run made only to hold the name
 };
 
 Record records[8];
+
+/// The outputs this run made only to hold their names, each as its handle plus one, until closed.
+std::uint16_t placeholders[8];
+
+/// The slot of `file` among the placeholders; for a closed file, a free slot.
+std::uint16_t* placeholder_of(File file) {
+  const auto key = static_cast<std::uint16_t>(file.handle + 1);
+  for (std::uint16_t& held : placeholders) {
+    if (held == key)
+      return &held;
+  }
+  return nullptr;
+}
 
 /// A file whose writes may need clusters the disk does not have. DOSBox's FAT driver, asked to
 /// write into an empty file with no cluster free, links a cluster that another file holds (or
@@ -169,6 +183,8 @@ bool open_output(const char* name, File& output, bool& created) {
     return false;
   created = true;
   output.handle = opened;
+  if (std::uint16_t* free = placeholder_of(File{}))
+    *free = static_cast<std::uint16_t>(opened + 1);
   return true;
 }
 
@@ -218,6 +234,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   // Created with the old file's attributes: DOSBox sets none on a file that exists.
   File made;
   if (create_beside(name, attributes & kept_attributes, records[slot], made)) {
+    records[slot].placeholder = placeholder_of(output) != nullptr;
     replacement = {made, InPlace::no, slot, false};
     watch(made, info, 0);
     return true;
@@ -238,6 +255,17 @@ bool can_put_in_place(const char* /*name*/, const Replacement& /*replacement*/) 
   return true;
 }
 
+/// After put_in_place() failed with the old file at `old` (the name itself or its backup name), false with DOS's reason kept: a file of the user's goes back to the name; one that the run made only to hold the name goes, since its handle is closed and remove_created() cannot reach it.
+bool keep_old(const char* name, const char* old, const Record& record) {
+  const std::uint16_t reason = dos::error();
+  if (record.placeholder)
+    dos::remove(old);
+  else if (old != name)
+    dos::rename(old, name);
+  dos::fail_with(reason);
+  return false;
+}
+
 bool put_in_place(const char* name, File& output, Replacement& replacement) {
   Record& record = records[replacement.record];
   // DOS renames no open file, and renames over none: the old file goes aside, closed, then the
@@ -245,18 +273,14 @@ bool put_in_place(const char* name, File& output, Replacement& replacement) {
   if (replacement.file.is_open() && !close_file(replacement.file))
     return false;
   if (output.is_open() && !close_file(output))
-    return false;
+    return keep_old(name, name, record);
   char aside[128];
   char fresh[128];
   dos::derived_name(name, '$', record.fresh, fresh);
   if (!free_backup_name(record, aside) || !dos::rename(name, aside))
-    return false;
-  if (!dos::rename(fresh, name)) {
-    const std::uint16_t reason = dos::error();
-    dos::rename(aside, name);
-    dos::fail_with(reason);
-    return false;
-  }
+    return keep_old(name, name, record);
+  if (!dos::rename(fresh, name))
+    return keep_old(name, aside, record);
   replacement.placed = true;
   return true;
 }
@@ -267,7 +291,9 @@ bool put_back(const char* name, Replacement& replacement) {
   const Record& record = records[replacement.record];
   char aside[128];
   dos::derived_name(name, '~', record.aside, aside);
-  if (!dos::remove(name) || !dos::rename(aside, name))
+  // An old file that the run made only to hold the name goes too: put_in_place() closed its
+  // handle, so remove_created() cannot reach it.
+  if (!dos::remove(name) || (record.placeholder ? !dos::remove(aside) : !dos::rename(aside, name)))
     return false;
   release(replacement);
   return true;
@@ -342,6 +368,8 @@ bool rewind_file(File output) {
 bool close_file(File& file) {
   if (Watch* watched = watch_of(file))
     watched->used = false;
+  if (std::uint16_t* held = placeholder_of(file); held != nullptr && file.is_open())
+    *held = 0;
   const bool closed = dos::close(handle(file));
   file.handle = -1;
   return closed;

@@ -393,22 +393,24 @@ TEST_F(Dos, HiddenAndSystemAttributesOfAnOldOutputAreKeptOnAFatDisk) {
 }
 
 /// What a run of the test build that failed one call must leave: the old files and nothing
-/// else when it failed, the new ones when it succeeded. An old file set aside that could not
-/// be removed once every new one was in place stays beside them.
+/// else when it failed (no file at all where there were none), the new ones when it succeeded.
+/// An old file set aside that could not be removed once every new one was in place stays
+/// beside them.
 class DosFaults : public Dos {
  protected:
-  /// Fails each call of a run in turn, from the first until the run makes no more, on the FAT image (`fat`) or in the case's folder.
-  void fail_each_call(bool fat) {
+  /// Fails each call of a run in turn, from the first until the run makes no more, on the FAT image (`fat`) or in the case's folder, over four old files (`old_files`) or none.
+  void fail_each_call(bool fat, bool old_files) {
     const std::string list = "192.168.0.255\r\n10.0.0.255\r\n";
     write("list.txt", list);
-    const std::vector<std::string> names = {"LIST.TXT", "IPMSG32.REG", "IPMSG16.REG", "IP_BCAST", "IP.LST"};
+    const std::vector<std::string> all = {"LIST.TXT", "IPMSG32.REG", "IPMSG16.REG", "IP_BCAST", "IP.LST"};
+    const std::vector<std::string> before = old_files ? all : std::vector<std::string>{"LIST.TXT"};
     unsigned failed_runs = 0;
     for (unsigned call = 1;; ++call) {
       ASSERT_LT(call, 400U) << "the seam never ran out of calls";
       std::string image;
       std::vector<std::string> env = {"VORNAK_FAIL_CALL=" + std::to_string(call)};
       if (fat) {
-        image = floppy(360, old_outputs());
+        image = floppy(360, old_files ? old_outputs() : Contents{});
         put_on(image, "LIST.TXT", list);
         env.insert(env.end(), {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=a:"});
       } else {
@@ -416,30 +418,30 @@ class DosFaults : public Dos {
           if (entry.path().filename() != "list.txt")
             std::filesystem::remove(entry.path());
         }
-        write_old_outputs();
+        if (old_files)
+          write_old_outputs();
       }
       const Outcome outcome = run_with_faults({.args = {"LIST.TXT"}, .env = env});
       const std::string name = faulted_call(outcome);
       SCOPED_TRACE("call " + std::to_string(call) + " (" + name + ")");
       if (fat)
         expect_disk_sound(image);
-      if (outcome.status != 0) {
-        ++failed_runs;
+      const bool failed = outcome.status != 0;
+      failed_runs += failed ? 1 : 0;
+      if (failed) {
         EXPECT_FALSE(name.empty()) << "an ordinary run failed";
-        if (fat) {
+        if (fat && old_files)
           expect_on_floppy(image, old_outputs());
-          EXPECT_EQ(names_on(image), sorted(names));
-        } else {
+        if (!fat && old_files)
           expect_old_outputs();
-        }
+      } else if (fat) {
+        expect_files_on_floppy(image, two_entries());
       } else {
-        if (fat)
-          expect_files_on_floppy(image, two_entries());
-        else
-          expect_files(two_entries());
-        if (name != "remove") {
-          EXPECT_EQ(fat ? names_on(image) : strays(names), fat ? sorted(names) : std::vector<std::string>{});
-        }
+        expect_files(two_entries());
+      }
+      if (failed || name != "remove") {
+        const std::vector<std::string> names = failed ? before : all;
+        EXPECT_EQ(fat ? names_on(image) : strays(names), fat ? sorted(names) : std::vector<std::string>{});
       }
       if (name.empty() || HasFatalFailure())
         break;
@@ -449,11 +451,19 @@ class DosFaults : public Dos {
 };
 
 TEST_F(DosFaults, EachFailedCallOnAHostFolderLeavesTheOldFilesOrTheNewOnes) {
-  fail_each_call(false);
+  fail_each_call(false, true);
+}
+
+TEST_F(DosFaults, EachFailedCallOnAHostFolderWithNoOldFilesLeavesNoneOrTheNewOnes) {
+  fail_each_call(false, false);
 }
 
 TEST_F(DosFaults, EachFailedCallOnAFatDiskLeavesTheOldFilesOrTheNewOnesAndTheDiskSound) {
-  fail_each_call(true);
+  fail_each_call(true, true);
+}
+
+TEST_F(DosFaults, EachFailedCallOnAFatDiskWithNoOldFilesLeavesNoneOrTheNewOnesAndTheDiskSound) {
+  fail_each_call(true, false);
 }
 
 }  // namespace
