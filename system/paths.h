@@ -3,6 +3,7 @@
 // How the platforms that expand wildcards themselves (Windows, MS-DOS) read a path.
 
 #include <cstddef>
+#include <type_traits>
 
 #include "system/code_page.h"
 
@@ -19,7 +20,8 @@ template <typename Char>
 LastPart last_part(const Char* path, bool shift_jis) {
   LastPart part;
   for (std::size_t at = 0; path[at] != 0; ++at) {
-    const auto c = static_cast<unsigned>(path[at]);
+    // Through the unsigned type first: a signed char would make a lead byte a huge number.
+    const auto c = static_cast<unsigned>(static_cast<std::make_unsigned_t<Char>>(path[at]));
     if (shift_jis && c <= 0xFF && is_lead_byte(static_cast<unsigned char>(c)) && path[at + 1] != 0) {
       ++at;
     } else if (c == '\\' || c == '/' || c == ':') {
