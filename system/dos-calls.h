@@ -11,7 +11,7 @@
 
 extern "C" {
 /// Set by the Ctrl-Break handler of dos-start.cpp; zero from the start-up code's clearing of the BSS.
-extern volatile unsigned char vornak_break;
+extern volatile unsigned char vornak_break;  // NOLINT(bugprone-dynamic-static-initializers): a declaration; dos-start.cpp defines it, zeroed with the BSS
 /// The Ctrl-Break (INT 23h) handler of dos-start.cpp: notes the request and lets DOS go on.
 void vornak_break_handler();
 }

@@ -119,10 +119,11 @@ void entry_name(const char* path, char (&name)[11]) {
     c = ' ';
   std::size_t to = 0;
   for (; *last != '\0'; ++last) {
-    if (*last == '.')
+    if (*last == '.') {
       to = 8;
-    else if (to < sizeof name)
+    } else if (to < sizeof name) {
       name[to++] = *last;
+    }
   }
 }
 

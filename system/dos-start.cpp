@@ -168,10 +168,11 @@ Arguments start_up(int /*argc*/, char** /*argv*/) {
     values[count++] = words + used;
     bool quoted = false;
     for (; at < length && tail[at] != '\r' && (quoted || !is_blank(tail[at])); ++at) {
-      if (tail[at] == '"')
+      if (tail[at] == '"') {
         quoted = !quoted;
-      else if (used + 1 < sizeof words)
+      } else if (used + 1 < sizeof words) {
         words[used++] = tail[at];
+      }
     }
     words[used] = '\0';
     if (used + 1 < sizeof words)

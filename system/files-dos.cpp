@@ -66,7 +66,7 @@ Watch* watch_of(File file) {
 }
 
 /// Starts watching the writes into `file`, `size` bytes long, on the drive that `info` (its device information) names.
-void watch(File file, std::uint16_t info, std::uint32_t size) {
+void start_watching(File file, std::uint16_t info, std::uint32_t size) {
   for (Watch& free : watches) {
     if (!free.used) {
       free = {true, handle(file), static_cast<std::uint8_t>((info & 0x3F) + 1), 0, size};
@@ -236,7 +236,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   if (create_beside(name, attributes & kept_attributes, records[slot], made)) {
     records[slot].placeholder = placeholder_of(output) != nullptr;
     replacement = {made, InPlace::no, slot, false};
-    watch(made, info, 0);
+    start_watching(made, info, 0);
     return true;
   }
   if (dos::error() != dos::access_denied)
@@ -247,7 +247,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   std::uint32_t start = 0;
   if (!dos::seek(handle(output), dos::from_end, 0, size) || !dos::seek(handle(output), dos::from_start, 0, start))
     return false;
-  watch(output, info, size);
+  start_watching(output, info, size);
   return true;
 }
 
@@ -258,10 +258,11 @@ bool can_put_in_place(const char* /*name*/, const Replacement& /*replacement*/) 
 /// After put_in_place() failed with the old file at `old` (the name itself or its backup name), false with DOS's reason kept: a file of the user's goes back to the name; one that the run made only to hold the name goes, since its handle is closed and remove_created() cannot reach it.
 bool keep_old(const char* name, const char* old, const Record& record) {
   const std::uint16_t reason = dos::error();
-  if (record.placeholder)
+  if (record.placeholder) {
     dos::remove(old);
-  else if (old != name)
+  } else if (old != name) {
     dos::rename(old, name);
+  }
   dos::fail_with(reason);
   return false;
 }
