@@ -137,21 +137,23 @@ LocaleSettings locale_settings(bool /*error*/) {
 std::string_view error_text(int code) {
   // In the language of the messages, where the C library has the text in it, and in the
   // character set of the user's locale, in which standard error is read. The tool never sets a
-  // locale of its own, so without this the texts would be the C library's English ones. Made
-  // by hand on the first call: a function-local static would bring the C++ runtime in.
-  static bool made = false;
-  static locale_t user = nullptr;
-  if (!made) {
-    made = true;
-    const char* messages = first_setting({"LC_ALL", "LC_MESSAGES", "LANG"});
-    const char* ctype = first_setting({"LC_ALL", "LC_CTYPE", "LANG"});
-    user = ::newlocale(LC_CTYPE_MASK, ctype != nullptr ? ctype : "C", nullptr);
-    if (user == nullptr)
-      user = ::newlocale(LC_CTYPE_MASK, "C", nullptr);
-    if (locale_t both = user != nullptr ? ::newlocale(LC_MESSAGES_MASK, messages != nullptr ? messages : "C", user) : nullptr)
-      user = both;
-  }
-  return user != nullptr ? ::strerror_l(code, user) : std::strerror(code);
+  // locale of its own, so without this the texts would be the C library's English ones.
+  static char text[512];
+  const char* messages = first_setting({"LC_ALL", "LC_MESSAGES", "LANG"});
+  const char* ctype = first_setting({"LC_ALL", "LC_CTYPE", "LANG"});
+  locale_t user = ::newlocale(LC_CTYPE_MASK, ctype != nullptr ? ctype : "C", nullptr);
+  if (user == nullptr)
+    user = ::newlocale(LC_CTYPE_MASK, "C", nullptr);
+  if (locale_t both = user != nullptr ? ::newlocale(LC_MESSAGES_MASK, messages != nullptr ? messages : "C", user) : nullptr)
+    user = both;
+  const char* said = user != nullptr ? ::strerror_l(code, user) : std::strerror(code);
+  std::size_t length = 0;
+  for (; said[length] != '\0' && length + 1 < sizeof text; ++length)
+    text[length] = said[length];
+  // Kept past the locale it was made in, which goes now.
+  if (user != nullptr)
+    ::freelocale(user);
+  return {text, length};
 }
 
 bool write_standard_output(std::string_view bytes) {

@@ -14,10 +14,11 @@
 
 namespace vornak_fuzz {
 
-/// The entries of `list` by the rules alone: stop at Ctrl-Z, drop CRs, cut 16-byte chunks at LF, end the text at NUL.
+/// The entries of `list` by the rules alone: skip a UTF-8 byte-order mark at the very start, stop at Ctrl-Z, drop CRs, cut 16-byte chunks at LF, end the text at NUL.
 inline std::vector<std::string> model_entries(const std::string& list) {
   std::string clean;
-  for (const char c : list) {
+  const std::size_t start = list.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (const char c : list.substr(start)) {
     if (c == '\x1A')
       break;
     if (c != '\r')

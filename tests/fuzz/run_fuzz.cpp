@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto entries = vornak_fuzz::read_entries(list, failed);
   check(!failed);
   const bool too_many = entries.size() > 65534;
-  check(vornak::run({"list.txt", nullptr}) == (too_many ? 1 : 0));
+  const char* const arguments[] = {"list.txt"};
+  check(vornak::run({1, arguments}) == (too_many ? 1 : 0));
   if (too_many)
     return 0;
 
