@@ -60,17 +60,20 @@ endfunction()
 # program in the zip.
 function(plain_readme platform source output)
   set(generator ${CMAKE_BINARY_DIR}/plain_readme)
-  if(NOT EXISTS ${generator})
+  # Built when the READMEs are, and again whenever its source changes: a generator built once at
+  # configure time would go on making the READMEs of its old source.
+  get_property(generator_made GLOBAL PROPERTY vornak_plain_readme)
+  if(NOT generator_made)
+    set_property(GLOBAL PROPERTY vornak_plain_readme TRUE)
     find_program(VORNAK_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
-    execute_process(COMMAND ${VORNAK_HOST_CXX} -std=c++20 -O1 -o ${generator} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp
-                    RESULT_VARIABLE built)
-    if(NOT built EQUAL 0)
-      message(FATAL_ERROR "cmake/plain_readme.cpp does not build with ${VORNAK_HOST_CXX}")
-    endif()
+    add_custom_command(OUTPUT ${generator}
+      COMMAND ${VORNAK_HOST_CXX} -std=c++20 -O1 -o ${generator} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp
+      VERBATIM)
   endif()
   add_custom_command(OUTPUT ${output}
     COMMAND ${generator} ${platform} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${output} ${ARGN}
-    DEPENDS ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/plain_readme.cpp vornak
+    DEPENDS ${generator} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE vornak
     VERBATIM)
 endfunction()
 

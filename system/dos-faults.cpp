@@ -47,21 +47,8 @@ bool injected_fault(const char* call) {
   }
   if (fail == 0 || ++count != fail)
     return false;
-  char line[80] = "vornak: test fault at call ";
-  std::uint16_t used = 27;
-  char digits[12];
-  std::uint16_t length = 0;
-  for (unsigned long number = count; number > 0; number /= 10)
-    digits[length++] = static_cast<char>('0' + number % 10);
-  while (length > 0)
-    line[used++] = digits[--length];
-  line[used++] = ' ';
-  line[used++] = '(';
-  for (const char* at = call; *at != '\0' && used < sizeof line - 4; ++at)
-    line[used++] = *at;
-  line[used++] = ')';
-  line[used++] = '\r';
-  line[used++] = '\n';
+  char line[fault_line_size];
+  const auto used = static_cast<std::uint16_t>(fault_line(count, call, line));
   reporting = true;
   dos::write_stream(2, line, used);
   log_fault(line, used);

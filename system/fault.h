@@ -3,7 +3,35 @@
 // The test build's seam: every call the tool makes to the system can be made to fail, so that
 // the tests can show what a run does when any one of them does.
 
+#include <cstddef>
+
 namespace vornak {
+
+/// Room for the line that fault_line() makes.
+constexpr std::size_t fault_line_size = 96;
+
+/// Makes "vornak: test fault at call N (`call`)" and a CR LF at `line`, N being `count`; its length.
+inline std::size_t fault_line(unsigned long count, const char* call, char (&line)[fault_line_size]) {
+  std::size_t used = 0;
+  for (const char* at = "vornak: test fault at call "; *at != '\0'; ++at)
+    line[used++] = *at;
+  char digits[24];
+  std::size_t length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + count % 10);
+    count /= 10;
+  } while (count > 0);
+  while (length > 0)
+    line[used++] = digits[--length];
+  line[used++] = ' ';
+  line[used++] = '(';
+  for (const char* at = call; *at != '\0' && used < fault_line_size - 3; ++at)
+    line[used++] = *at;
+  line[used++] = ')';
+  line[used++] = '\r';
+  line[used++] = '\n';
+  return used;
+}
 
 #ifdef VORNAK_FAULTS
 /// True when this call to the system, counted from 1, is the one that VORNAK_FAIL_CALL names; it then says "vornak: test fault at call N (`call`)" on standard error.

@@ -1,7 +1,6 @@
 // Linux and other POSIX systems: the process, its standard streams and its signals, on plain
 // descriptors with nothing from the C library's stdio.
 
-#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -60,29 +59,14 @@ bool write_fd(int to, const char* bytes, std::size_t size, const char* call) {
 
 #ifdef VORNAK_FAULTS
 bool injected_fault(const char* call) {
-  // Counted across threads: the writer thread's calls are calls of the run too.
-  static std::atomic<unsigned long> calls{0};
+  static unsigned long calls = 0;
   const char* const fail = std::getenv("VORNAK_FAIL_CALL");
   const unsigned long count = ++calls;
   if (fail == nullptr || std::strtoul(fail, nullptr, 10) != count)
     return false;
   // Told at once, in one write, so that a test sees which call failed whatever follows.
-  char line[96] = "vornak: test fault at call ";
-  std::size_t used = std::strlen(line);
-  char digits[24];
-  std::size_t length = 0;
-  for (unsigned long number = count; number > 0; number /= 10)
-    digits[length++] = static_cast<char>('0' + number % 10);
-  while (length > 0)
-    line[used++] = digits[--length];
-  line[used++] = ' ';
-  line[used++] = '(';
-  for (const char* at = call; *at != '\0' && used < sizeof line - 4; ++at)
-    line[used++] = *at;
-  line[used++] = ')';
-  line[used++] = '\r';
-  line[used++] = '\n';
-  static_cast<void>(::write(STDERR_FILENO, line, used));
+  char line[fault_line_size];
+  static_cast<void>(::write(STDERR_FILENO, line, fault_line(count, call, line)));
   return true;
 }
 

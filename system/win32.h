@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include "system/fault.h"
 #include "system/files.h"
 #include "system/process.h"
 
@@ -56,22 +57,9 @@ inline bool fault(const char* call) {
   }
   if (++count != failing)
     return false;
-  char line[96] = "vornak: test fault at call ";
-  int used = lstrlenA(line);
-  char digits[24];
-  int length = 0;
-  for (long long n = count; n > 0; n /= 10)
-    digits[length++] = static_cast<char>('0' + n % 10);
-  while (length > 0)
-    line[used++] = digits[--length];
-  line[used++] = ' ';
-  line[used++] = '(';
-  for (const char* at = call; *at != '\0' && used < 90; ++at)
-    line[used++] = *at;
-  line[used++] = ')';
-  line[used++] = '\r';
-  line[used++] = '\n';
-  write_standard_error({line, static_cast<std::size_t>(used)});
+  char line[fault_line_size];
+  const std::size_t used = fault_line(static_cast<unsigned long>(count), call, line);
+  write_standard_error({line, used});
   SetLastError(ERROR_WRITE_FAULT);
   return true;
 }

@@ -37,17 +37,6 @@ Files two_entries() {
   return files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}});
 }
 
-/// The name of the call that the test build failed, from its line on standard error; "" when the run made fewer calls.
-std::string faulted_call(const Outcome& outcome) {
-  const std::string mark = "test fault at call ";
-  const auto at = outcome.err.find(mark);
-  if (at == std::string::npos)
-    return "";
-  const auto open = outcome.err.find('(', at);
-  const auto close = outcome.err.find(')', open);
-  return outcome.err.substr(open + 1, close - open - 1);
-}
-
 /// The output of `command`, or what it printed before it failed.
 std::string output_of(const std::string& command) {
   std::string text;

@@ -12,17 +12,6 @@ namespace {
 
 class Faults : public ToolTest {};
 
-/// The name of the call that the seam failed in this run, or "" when the run made fewer calls.
-std::string failed_call(const Outcome& outcome) {
-  const std::string mark = "test fault at call ";
-  const auto at = outcome.err.find(mark);
-  if (at == std::string::npos)
-    return "";
-  const auto open = outcome.err.find('(', at);
-  const auto close = outcome.err.find(')', open);
-  return outcome.err.substr(open + 1, close - open - 1);
-}
-
 TEST_F(Faults, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   write("list.txt", "192.168.0.255\n10.0.0.255\n");
   const Files fresh = files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}});
@@ -40,7 +29,7 @@ TEST_F(Faults, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
       if (old_files)
         write_old_outputs();
       const Outcome outcome = run({.args = {"list.txt"}, .env = {"VORNAK_FAIL_CALL=" + std::to_string(call), "VORNAK_LACKS=" + lacking}});
-      const std::string name = failed_call(outcome);
+      const std::string name = faulted_call(outcome);
       if (name.empty()) {
         // Past the last call: an ordinary run.
         EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -285,6 +285,15 @@ const std::vector<std::string> outputs = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcas
 const std::vector<std::string> slots = {"Win32", "Win16", "Mac", "Java,X"};
 const std::string success = "設定ファイルは正常に作成されました";
 
+std::string faulted_call(const Outcome& outcome) {
+  const auto at = outcome.err.find("test fault at call ");
+  if (at == std::string::npos)
+    return "";
+  const auto open = outcome.err.find('(', at);
+  const auto close = outcome.err.find(')', open);
+  return outcome.err.substr(open + 1, close - open - 1);
+}
+
 std::string said(const std::string& utf8) {
   return banner() + shift_jis(utf8) + "\r\n";
 }

@@ -170,6 +170,9 @@ bool ends_within(const Started& started, std::chrono::milliseconds timeout = pat
 /// True when the started process sleeps in the Linux system call `call` (a SYS_ number); where /proc cannot show the call, when it sleeps at all.
 bool sleeps_in_call(const Started& started, long call);
 
+/// The name of the call that the test build's seam failed in this run ("open", "rename", ...), or "" when the run made fewer calls than VORNAK_FAIL_CALL named.
+std::string faulted_call(const Outcome& outcome);
+
 /// The bytes that `hex` spells, two digits a byte, blanks ignored.
 std::string bytes(const std::string& hex);
 

@@ -115,17 +115,6 @@ TEST_F(NewFiles, HiddenAndSystemAttributesStayWithTheOutputs) {
   EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
 }
 
-/// The name of the call that the seam failed in this run, or "" when the run made fewer calls.
-std::string failed_call(const Outcome& outcome) {
-  const std::string mark = "test fault at call ";
-  const auto at = outcome.err.find(mark);
-  if (at == std::string::npos)
-    return "";
-  const auto open = outcome.err.find('(', at);
-  const auto close = outcome.err.find(')', open);
-  return outcome.err.substr(open + 1, close - open - 1);
-}
-
 TEST_F(NewFiles, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   write("list.txt", "1.2.3.4\n");
   const std::vector<std::string> names = {"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
@@ -136,7 +125,7 @@ TEST_F(NewFiles, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
     write_old_outputs();
     const Outcome outcome =
         run_program(VORNAK_WINE, {.args = {VORNAK_FAULTS_BINARY, "list.txt"}, .env = {"VORNAK_FAIL_CALL=" + std::to_string(call)}});
-    const std::string name = failed_call(outcome);
+    const std::string name = faulted_call(outcome);
     if (name.empty()) {
       // Past the last call: an ordinary run.
       EXPECT_EQ(outcome.status, 0) << outcome.err;
