@@ -52,8 +52,8 @@ TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
 }
 
 TEST_F(Lists, OutputWrittenInPlaceIsNotedBeforeAnythingIsWritten) {
-  if (launched())
-    GTEST_SKIP() << "needs the host's hard links";
+  if (on_dos())
+    GTEST_SKIP() << "FAT has no hard links";
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
   std::filesystem::create_hard_link(dir / "ip.lst", dir / "other.lst");
