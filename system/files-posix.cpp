@@ -199,8 +199,10 @@ InPlace make_like(Record& record, int output, const struct stat& status, int& ma
   if (made < 0)
     return errno == EACCES || errno == EPERM || errno == EROFS ? InPlace::folder : InPlace::no;
   InPlace why = InPlace::no;
-  // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits.
-  const bool owner_kept = (status.st_uid == ::geteuid() && status.st_gid == ::getegid()) ||
+  // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits. The
+  // new file's own are asked, not the run's: a set-group-ID folder gives its group to new files.
+  struct stat fresh {};
+  const bool owner_kept = (status_of(made, fresh) && fresh.st_uid == status.st_uid && fresh.st_gid == status.st_gid) ||
                           (!fault("fchown") && ::fchown(made, status.st_uid, status.st_gid) == 0);
   if (!owner_kept || fault("fchmod") || ::fchmod(made, status.st_mode & 07777) != 0) {
     why = InPlace::owner;

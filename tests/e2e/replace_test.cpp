@@ -100,6 +100,39 @@ TEST_F(Replace, NewFilesKeepTheOldFilesExtendedAttributes) {
   EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
 }
 
+TEST_F(Replace, NewFilesKeepTheOldFilesGroupInAFolderThatGivesItsOwn) {
+  // A folder with the set-group-ID bit gives every file made in it the folder's group, whatever
+  // the group of the run: an old file of another group must keep its own.
+  gid_t other = getegid() + 1;
+  if (geteuid() != 0) {
+    std::vector<gid_t> groups(static_cast<std::size_t>(getgroups(0, nullptr)) + 1);
+    groups.resize(static_cast<std::size_t>(getgroups(static_cast<int>(groups.size()), groups.data())));
+    other = getegid();
+    for (const gid_t group : groups)
+      other = group != getegid() ? group : other;
+    if (other == getegid())
+      GTEST_SKIP() << "the user belongs to no group but the run's own";
+  }
+  std::filesystem::create_directory(dir / "shared");
+  ASSERT_EQ(chown((dir / "shared").c_str(), static_cast<uid_t>(-1), other), 0) << std::strerror(errno);
+  ASSERT_EQ(chmod((dir / "shared").c_str(), 02700), 0) << std::strerror(errno);
+  write("shared/list.txt", "1.2.3.4\n");
+  for (const auto& name : outputs) {
+    write("shared/" + name, "old " + name);
+    ASSERT_EQ(chown((dir / "shared" / name).c_str(), static_cast<uid_t>(-1), getegid()), 0) << std::strerror(errno);
+  }
+  const Outcome outcome = run({.args = {"list.txt"}, .subfolder = "shared"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const Files files = files_for({{"1.2.3.4", "01020304"}});
+  EXPECT_EQ(read("shared/ip.lst"), files.javax);
+  for (const auto& name : outputs) {
+    struct stat status {};
+    ASSERT_EQ(stat((dir / "shared" / name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_gid, getegid()) << name;
+  }
+  EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}, "shared"), std::vector<std::string>{});
+}
+
 TEST_F(Replace, FolderDeeperThanPathMaxWorks) {
   // Made and read from descriptors, a level at a time: its path is too long for any one call.
   const std::string level(200, 'd');
