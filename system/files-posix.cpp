@@ -429,9 +429,13 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   if (!final_place(name, record))
     return false;
   struct stat final_status {};
-  if (!status_at(record.dir, record.final_name, final_status, AT_SYMLINK_NOFOLLOW) || !same_inode(final_status, status)) {
+  const bool found = status_at(record.dir, record.final_name, final_status, AT_SYMLINK_NOFOLLOW);
+  if (!found || !same_inode(final_status, status)) {
+    // Where the name led elsewhere, errno still holds the EINVAL by which readlinkat said the
+    // last name was no link: the reason is that the file moved.
+    const int error = found ? ESTALE : errno;
     close_dir(record.dir);
-    errno = errno == 0 ? ESTALE : errno;
+    errno = error;
     return false;
   }
   int made = -1;
