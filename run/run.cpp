@@ -79,14 +79,13 @@ bool refuse_standard_streams(const Console& console, const char* list_name) {
     // Said where it does no harm: on the other stream.
     const auto slot = static_cast<std::size_t>(std::find(output_names.begin(), output_names.end(), into) - output_names.begin());
     const Message& message = into == list_name ? same_file : *output_open[slot];
-    const Message& reason = error ? standard_error_there : standard_output_there;
     if (error) {
       Console quiet = console;
       say(quiet, message);
       finish(quiet);
     } else {
       tell(console, message);
-      tell(into, text_of(console, reason, true));
+      tell(into, text_of(console, standard_output_there, true));
     }
     return true;
   }
@@ -274,13 +273,16 @@ Failure finish_all(Files& all) {
 }
 
 /// Puts every new file in the place of its output, in the fixed order; where one cannot be, those already in place are put back, last first, so that the folder holds the old files.
-Failure commit_all(Files& all) {
+Failure commit_all(Files& all, const Console& console) {
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     if (commit(all.outputs[slot]))
       continue;
     const Failure failure = {output_write[slot], false, output_names[slot], last_error()};
-    for (std::size_t back = slot; back-- > 0;)
-      undo(all.outputs[back]);
+    for (std::size_t back = slot; back-- > 0;) {
+      // Rare, and said: this one file stays new beside old ones.
+      if (!undo(all.outputs[back]))
+        tell(output_names[back], text_of(console, not_put_back, true));
+    }
     return failure;
   }
   for (Output& output : all.outputs)
@@ -332,7 +334,7 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
   if (!failure.message)
     failure = finish_all(files);
   if (!failure.message)
-    failure = commit_all(files);
+    failure = commit_all(files, console);
   // A request to stop that came before the files were in place undoes the run.
   if (failure.message && interrupted())
     failure = {&interruption};
