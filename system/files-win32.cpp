@@ -252,9 +252,9 @@ bool open_output(const char* name, File& output, bool& created) {
   BY_HANDLE_FILE_INFORMATION info;
   if (is_disk_file(opened)) {
     if (!win32::GetFileInformationByHandle(opened, &info)) {
-      const DWORD why = GetLastError();
-      win32::CloseHandle(opened);
-      SetLastError(why);
+      // Held, not closed: a file that this call made goes with the run's other outputs, which
+      // only an open handle lets it remove.
+      output = file_of(opened);
       return false;
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {

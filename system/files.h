@@ -40,7 +40,7 @@ long read_list(File list, char* bytes, std::size_t size);
 /// True when the file called `name` is the open `list`, which was opened as `list_name`.
 bool is_list(File list, const char* list_name, const char* name);
 
-/// Opens `name` for writing only, creating it where it is missing and never emptying it; `created` says whether this call made it. False when it cannot be opened (a read-only file among them), leads nowhere (a dangling link), or is a pipe that nobody reads.
+/// Opens `name` for writing only, creating it where it is missing and never emptying it; `created` says whether this call made it. False when it cannot be opened (a read-only file among them), leads nowhere (a dangling link), or is a pipe that nobody reads; where it failed once the file was open, `output` still holds it, for the caller to close (and remove where `created`).
 bool open_output(const char* name, File& output, bool& created);
 
 /// True when the open files `a` and `b` are one regular file; devices never count.
