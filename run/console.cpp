@@ -56,6 +56,11 @@ void tell(const Console& console, const Message& message) {
 }
 
 void tell(std::string_view where, std::string_view what, std::string_view value, std::string_view second) {
+  tell_place(where, {}, what, value, second);
+}
+
+void tell_place(std::string_view where, std::string_view place, std::string_view what, std::string_view value,
+                std::string_view second) {
   // Gathered into one write, so that the line reaches standard error whole.
   static std::array<char, 2048> line;
   std::size_t used = 0;
@@ -67,6 +72,7 @@ void tell(std::string_view where, std::string_view what, std::string_view value,
   };
   add("vornak: ");
   add(where);
+  add(place);
   add(": ");
   // Cut by hand: substr() would check its bounds, and bring the C++ library in to throw.
   for (const std::string_view value_here : {value, second}) {

@@ -37,6 +37,10 @@ void tell(const Console& console, const Message& message);
 /// Writes the line "vornak: <where>: <what>" to standard error, `what` with its first %s replaced by `value` and its second by `second`.
 void tell(std::string_view where, std::string_view what, std::string_view value = {}, std::string_view second = {});
 
+/// As tell(), with `place` (":7") written right behind `where`, so that a file's whole name and a line in it reach the line together.
+void tell_place(std::string_view where, std::string_view place, std::string_view what, std::string_view value = {},
+                std::string_view second = {});
+
 /// Writes out what was said so far; false once anything written was lost.
 bool flush(Console& console);
 

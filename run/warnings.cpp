@@ -1,8 +1,5 @@
 #include "run/warnings.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "run/messages.h"
 
 namespace vornak {
@@ -27,14 +24,12 @@ void warn(Warnings& warnings, unsigned long line, const Message& what, std::stri
           std::string_view second = {}) {
   if (++warnings.given > most_warnings)
     return;
-  // "list.txt:7", as editors and build systems read a place in a file.
-  char where[64];
-  const std::string_view name = warnings.list_name;
-  std::size_t length = std::min<std::size_t>(name.size(), sizeof where - 24);
-  std::memcpy(where, name.data(), length);
-  where[length++] = ':';
-  length += decimal(line, where + length);
-  tell({where, length}, text_of(*warnings.console, what, true), value, second);
+  // "list.txt:7", as editors and build systems read a place in a file: the name whole, however
+  // long, or the place would be in another file.
+  char place[24];
+  place[0] = ':';
+  const std::size_t length = 1 + decimal(line, place + 1);
+  tell_place(warnings.list_name, {place, length}, text_of(*warnings.console, what, true), value, second);
 }
 
 /// Writes `quad` as the Mac table holds it, four numbers from 0 to 255 with points, at `to`; how many bytes.

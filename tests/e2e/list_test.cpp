@@ -51,6 +51,19 @@ TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
                 "\r\n");
 }
 
+TEST_F(Lists, WarningNamesAListOfALongNameWhole) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox shows standard error on its own screen only";
+  // Longer than any fixed room for a name: the place must still be in the file the user named.
+  const std::string folder = "addresses-of-every-branch-office";
+  const std::string list = folder + "/broadcast-addresses-for-the-messenger.txt";
+  std::filesystem::create_directory(dir / folder);
+  write(list, "not an address\n");
+  const Outcome outcome = run({.args = {list}, .env = {"LANG=en_US.UTF-8"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "vornak: " + list + ":1: not an address; the Mac table gets 0.0.0.0 for it\r\n");
+}
+
 TEST_F(Lists, OutputWrittenInPlaceIsNotedBeforeAnythingIsWritten) {
   if (on_dos())
     GTEST_SKIP() << "FAT has no hard links";
