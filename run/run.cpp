@@ -36,6 +36,7 @@ struct Files {
   Reader list;
   std::array<Output, 4> outputs;
   bool stopped = false;  ///< a write failed: nothing more goes to any file
+  bool mixed = false;    ///< an output already replaced could not be put back
 };
 
 /// How a run failed: the message, and what standard error says of it.
@@ -280,8 +281,10 @@ Failure commit_all(Files& all, const Console& console) {
     const Failure failure = {output_write[slot], false, output_names[slot], last_error()};
     for (std::size_t back = slot; back-- > 0;) {
       // Rare, and said: this one file stays new beside old ones.
-      if (!undo(all.outputs[back]))
+      if (!undo(all.outputs[back])) {
+        all.mixed = true;
         tell(output_names[back], text_of(console, not_put_back, true));
+      }
     }
     return failure;
   }
@@ -335,8 +338,9 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
     failure = finish_all(files);
   if (!failure.message)
     failure = commit_all(files, console);
-  // A request to stop that came before the files were in place undoes the run.
-  if (failure.message && interrupted())
+  // A request to stop that came before the files were in place undoes the run, unless an
+  // output could not be put back: then the failure that changed it is what the user must read.
+  if (failure.message && interrupted() && !files.mixed)
     failure = {&interruption};
   if (failure.message)
     abandon_all(files);
