@@ -292,10 +292,24 @@ bool put_back(const char* name, Replacement& replacement) {
   const Record& record = records[replacement.record];
   char aside[128];
   dos::derived_name(name, '~', record.aside, aside);
-  // An old file that the run made only to hold the name goes too: put_in_place() closed its
-  // handle, so remove_created() cannot reach it.
-  if (!dos::remove(name) || (record.placeholder ? !dos::remove(aside) : !dos::rename(aside, name)))
-    return false;
+  if (record.placeholder) {
+    // An old file that the run made only to hold the name goes too: put_in_place() closed its
+    // handle, so remove_created() cannot reach it.
+    if (!dos::remove(name) || !dos::remove(aside))
+      return false;
+  } else {
+    // The new file steps back to its own name first and returns where the old one cannot, so
+    // that the name always leads to one whole file.
+    char fresh[128];
+    dos::derived_name(name, '$', record.fresh, fresh);
+    if (!dos::rename(name, fresh))
+      return false;
+    if (!dos::rename(aside, name)) {
+      dos::rename(fresh, name);
+      return false;
+    }
+    dos::remove(fresh);
+  }
   release(replacement);
   return true;
 }
