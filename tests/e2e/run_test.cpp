@@ -22,6 +22,16 @@ namespace {
 
 class Run : public ToolTest {
  protected:
+  /// Runs the tool on `list`, which is one of the outputs, and expects the refusal with every old output as it was.
+  void expect_list_refused(const std::string& list) {
+    SCOPED_TRACE(list);
+    const Outcome outcome = run({.args = {list}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    for (const auto& name : outputs)
+      EXPECT_EQ(read(name), "old " + name);
+  }
+
   /// One failed run whose standard error names a file.
   struct Failed {
     std::string what;
@@ -393,14 +403,8 @@ TEST_F(Run, BlockedOutputStopsTheRunAndKeepsEveryOldFile) {
 
 TEST_F(Run, ListThatIsAnOutputIsRefused) {
   write_old_outputs();
-  for (const std::string list : {"ipmsg32.reg", on_dos() ? ".\\ipmsg16.reg" : "./ipmsg16.reg"}) {
-    SCOPED_TRACE(list);
-    const Outcome outcome = run({.args = {list}});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
-    for (const auto& name : outputs)
-      EXPECT_EQ(read(name), "old " + name);
-  }
+  for (const std::string list : {"ipmsg32.reg", on_dos() ? ".\\ipmsg16.reg" : "./ipmsg16.reg"})
+    expect_list_refused(list);
 }
 
 TEST_F(Run, ListLinkedToAnOutputIsRefused) {
@@ -409,14 +413,8 @@ TEST_F(Run, ListLinkedToAnOutputIsRefused) {
   write_old_outputs();
   ASSERT_EQ(symlink("ip.lst", (dir / "linked.txt").c_str()), 0);
   ASSERT_EQ(link((dir / "ip_bcast").c_str(), (dir / "hard.txt").c_str()), 0);
-  for (const std::string list : {"linked.txt", "hard.txt"}) {
-    SCOPED_TRACE(list);
-    const Outcome outcome = run({.args = {list}});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
-    for (const auto& name : outputs)
-      EXPECT_EQ(read(name), "old " + name);
-  }
+  for (const std::string list : {"linked.txt", "hard.txt"})
+    expect_list_refused(list);
 }
 
 TEST_F(Run, WriteFailureNamesTheOutputAndIsNoSuccess) {
