@@ -67,7 +67,9 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
   const auto add = [&](std::string_view bytes) {
     const std::size_t room = line.size() - 2 - used;
     const std::size_t taken = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(line.data() + used, bytes.data(), taken);
+    // An empty view may hold no pointer at all, which memcpy must not be given.
+    if (taken > 0)
+      std::memcpy(line.data() + used, bytes.data(), taken);
     used += taken;
   };
   add("vornak: ");
