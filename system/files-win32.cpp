@@ -232,6 +232,13 @@ bool open_output(const char* name, File& output, bool& created) {
   for (int round = 0; round < 4 && failed == ERROR_SUCCESS && opened == INVALID_HANDLE_VALUE; ++round) {
     created = false;
     opened = open_for_output(name, OPEN_EXISTING);
+    if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      // ReplaceFileW moves the old file away and the new one in as two steps: another run in
+      // between finds no file. Looked at once more a moment later, before one is made there,
+      // which that run could then not put its new file over.
+      Sleep(1);
+      opened = open_for_output(name, OPEN_EXISTING);
+    }
     if (opened != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) {
       failed = GetLastError();
       break;
@@ -391,15 +398,23 @@ bool put_in_place(const char* /*name*/, File& /*output*/, Replacement& replaceme
   // ReplaceFileW keeps the old file's owner and security on Windows.
   if (!win32::ReplaceFileW(record->final_path, record->new_path, record->backup_path, REPLACEFILE_IGNORE_MERGE_ERRORS)) {
     const DWORD failed = GetLastError();
-    // Moved to the backup name, the old file goes back before the renames are tried again.
-    if (failed == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !win32::MoveFileExW(record->backup_path, record->final_path, 0))
-      return false;
-    if (!may_move_instead(failed)) {
+    if (failed == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // The old file is at the backup name already. Wine's ReplaceFileW moves it there and the
+      // new file into its place in two steps, and a run that starts between them creates the
+      // empty name to hold its lock: the new file goes over that (the other run finds its
+      // name moved and opens it again), and where it cannot, the old file comes back.
+      if (!win32::MoveFileExW(record->new_path, record->final_path, MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD unmoved = GetLastError();
+        win32::MoveFileExW(record->backup_path, record->final_path, MOVEFILE_REPLACE_EXISTING);
+        SetLastError(unmoved);
+        return false;
+      }
+    } else if (!may_move_instead(failed)) {
       SetLastError(failed);
       return false;
-    }
-    if (!move_in(*record))
+    } else if (!move_in(*record)) {
       return false;
+    }
   }
   // `output` stays open and locked: a waiting run takes the lock only once the run is over, and
   // then finds the new file at the name.
