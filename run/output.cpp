@@ -6,10 +6,7 @@ bool open(Output& output) {
   return open_output(output.name, output.held, output.created);
 }
 
-bool reopen_if_moved(Output& output, bool& moved) {
-  moved = !names_file(output.name, output.held);
-  if (!moved)
-    return true;
+bool reopen(Output& output) {
   close_file(output.held);
   // A file this run created and another run replaced is no longer this run's to remove.
   return open(output);
@@ -65,15 +62,14 @@ void settle(Output& output) {
 }
 
 void abandon(Output& output) {
-  if (output.replacement.in_place == InPlace::no && output.replacement.record != -1)
+  // Written in place, the output is its own new file, which close() closes.
+  if (output.replacement.in_place == InPlace::no)
     drop_replacement(output.replacement);
   if (output.created && output.held.is_open())
     remove_created(output.name, output.held);
 }
 
 bool close(Output& output) {
-  if (!output.held.is_open())
-    return true;
   // An output written in place is its own new file: its bytes may be lost only now.
   return close_file(output.held) || output.replacement.in_place == InPlace::no;
 }

@@ -21,8 +21,8 @@ struct Output {
 /// Opens the output at its name, creating it where it is missing; false when it cannot be opened.
 bool open(Output& output);
 
-/// Opens the output again where its name no longer leads to the file held (another run replaced or removed it); false when that open failed.
-bool reopen_if_moved(Output& output, bool& moved);
+/// Opens the output again at its name, which no longer leads to the file held (another run replaced or removed it); false when that open failed.
+bool reopen(Output& output);
 
 /// Readies the new file, or the output itself where it must be written in place; `stopped` is shared by the run's streams. False when neither can be had.
 bool begin(Output& output, bool* stopped);

@@ -42,7 +42,6 @@ struct Files {
 /// How a run failed: the message, and what standard error says of it.
 struct Failure {
   const Message* message = nullptr;
-  bool on_standard_error = false;  ///< the message itself goes to standard error too
   const char* file = nullptr;      ///< the file it concerns, as the user named it or the tool writes it
   int error = 0;                   ///< the system's reason, where it gave one
   const Message* reason = nullptr;  ///< the tool's own reason, where the system gave none
@@ -50,13 +49,13 @@ struct Failure {
 
 /// The failure to open output `slot`, with the system's reason.
 Failure open_failure(std::size_t slot) {
-  return {output_open[slot], false, output_names[slot], last_error()};
+  return {output_open[slot], output_names[slot], last_error()};
 }
 
 /// The failure to write output `slot`, with the reason its stream or the system gave.
 Failure write_failure(const Files& all, std::size_t slot) {
   const Stream& stream = all.outputs[slot].stream;
-  return {output_write[slot], false, output_names[slot], stream.failed ? stream.error : last_error()};
+  return {output_write[slot], output_names[slot], stream.failed ? stream.error : last_error()};
 }
 
 /// The first output, in the fixed order, that a write has failed on.
@@ -71,24 +70,23 @@ Failure write_failure(const Files& all, std::size_t slot) {
 
 /// Refuses, before the banner, a run whose standard output or standard error is the list or an output: what the run said would go into that file.
 bool refuse_standard_streams(const Console& console, const char* list_name) {
+  const std::array<const char*, 5> names = {list_name, output_names[0], output_names[1], output_names[2], output_names[3]};
   for (const bool error : {false, true}) {
-    const char* into = standard_stream_is(error, list_name) ? list_name : nullptr;
-    for (const char* name : output_names)
-      into = into == nullptr && standard_stream_is(error, name) ? name : into;
-    if (into == nullptr)
-      continue;
-    // Said where it does no harm: on the other stream.
-    const auto slot = static_cast<std::size_t>(std::find(output_names.begin(), output_names.end(), into) - output_names.begin());
-    const Message& message = into == list_name ? same_file : *output_open[slot];
-    if (error) {
-      Console quiet = console;
-      say(quiet, message);
-      finish(quiet);
-    } else {
-      tell(console, message);
-      tell(into, text_of(console, standard_output_there, true));
+    for (std::size_t at = 0; at < names.size(); ++at) {
+      if (!standard_stream_is(error, names[at]))
+        continue;
+      const Message& message = at == 0 ? same_file : *output_open[at - 1];
+      // Said where it does no harm: on the other stream.
+      if (error) {
+        Console quiet = console;
+        say(quiet, message);
+        finish(quiet);
+      } else {
+        tell(console, message);
+        tell(names[at], text_of(console, standard_output_there, true));
+      }
+      return true;
     }
-    return true;
   }
   return false;
 }
@@ -99,7 +97,7 @@ Failure check_distinct(const Files& all, std::size_t slot) {
   for (std::size_t other = 0; other < all.outputs.size(); ++other) {
     if (other != slot && all.outputs[other].held.is_open() && same_regular_file(all.outputs[other].held, output.held)) {
       const std::size_t later = std::max(slot, other);
-      return {output_open[later], false, output_names[later], 0, &same_as_output};
+      return {output_open[later], output_names[later], 0, &same_as_output};
     }
   }
   return {};
@@ -142,21 +140,19 @@ Failure lock_outputs(Files& all, const Console& console) {
   for (;;) {
     if (!lock_in_order(all, console, warned, said_waiting))
       return {&interruption};
-    bool any_moved = false;
-    for (const Output& output : all.outputs)
-      any_moved = any_moved || !names_file(output.name, output.held);
-    if (!any_moved)
+    std::array<bool, 4> moved{};
+    for (std::size_t slot = 0; slot < moved.size(); ++slot)
+      moved[slot] = !names_file(all.outputs[slot].name, all.outputs[slot].held);
+    if (std::find(moved.begin(), moved.end(), true) == moved.end())
       return {};
-    for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
-      Output& output = all.outputs[slot];
-      unlock_file(output.held);
-      bool moved = false;
-      if (!reopen_if_moved(output, moved))
+    for (std::size_t slot = 0; slot < moved.size(); ++slot) {
+      unlock_file(all.outputs[slot].held);
+      if (!moved[slot])
+        continue;
+      if (!reopen(all.outputs[slot]))
         return open_failure(slot);
-      if (moved) {
-        if (const Failure failure = check_distinct(all, slot); failure.message)
-          return failure;
-      }
+      if (const Failure failure = check_distinct(all, slot); failure.message)
+        return failure;
     }
   }
 }
@@ -190,10 +186,10 @@ void note_in_place(const Output& output, const Console& console) {
 Failure open_all(Files& all, const char* list_name, const Console& console) {
   for (const char* name : output_names) {
     if (is_list(all.list.file, list_name, name))
-      return {&same_file, false, list_name, 0, &list_is_output};
+      return {&same_file, list_name, 0, &list_is_output};
   }
   if (!wait_for_list(list_name, all.list.file))
-    return interrupted() ? Failure{&interruption} : Failure{&input_open, false, list_name, last_error()};
+    return interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, last_error()};
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     all.outputs[slot].name = output_names[slot];
     if (!open(all.outputs[slot]))
@@ -232,7 +228,7 @@ Failure write_all(Files& all, Warnings& warnings) {
     if (interrupted())
       return {&interruption};
     if (number == max_entries)
-      return {&too_many, false, warnings.list_name, 0, &more_than_most};
+      return {&too_many, warnings.list_name, 0, &more_than_most};
     // Parsed first: the bytes that the parser read need no escape in the REGEDIT4 value.
     const Parsed parsed = parse_quad(text.data(), quad);
     win32_entry(to_win32, key.text(), text, parsed.read);
@@ -250,7 +246,7 @@ Failure write_all(Files& all, Warnings& warnings) {
   if (interrupted())
     return {&interruption};
   if (all.list.failed)
-    return {&input_read, false, warnings.list_name, all.list.error};
+    return {&input_read, warnings.list_name, all.list.error};
   finish_warnings(warnings, all.list, text, quad, address);
   mac_close(to_mac, static_cast<unsigned>(number + 1));
   javax_close(to_javax);
@@ -266,7 +262,7 @@ Failure finish_all(Files& all) {
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     const Output& output = all.outputs[slot];
     if (output.replacement.in_place == InPlace::no && !can_put_in_place(output.name, output.replacement))
-      return {output_write[slot], false, output_names[slot], last_error()};
+      return {output_write[slot], output_names[slot], last_error()};
   }
   if (interrupted())
     return {&interruption};
@@ -278,7 +274,7 @@ Failure commit_all(Files& all, const Console& console) {
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     if (commit(all.outputs[slot]))
       continue;
-    const Failure failure = {output_write[slot], false, output_names[slot], last_error()};
+    const Failure failure = {output_write[slot], output_names[slot], last_error()};
     for (std::size_t back = slot; back-- > 0;) {
       // Rare, and said: this one file stays new beside old ones.
       if (!undo(all.outputs[back])) {
@@ -301,12 +297,11 @@ void abandon_all(Files& all) {
 
 /// Closes every file still open; the first output, in order, written in place whose bytes did not all reach it.
 Failure close_all(Files& all) {
-  if (all.list.file.is_open())
-    close_file(all.list.file);
+  close_file(all.list.file);
   Failure failure;
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     if (!close(all.outputs[slot]) && failure.message == nullptr)
-      failure = {output_write[slot], false, output_names[slot], last_error()};
+      failure = {output_write[slot], output_names[slot], last_error()};
   }
   return failure;
 }
@@ -381,9 +376,8 @@ int run(Arguments arguments) {
   Warnings warnings{&console, list_name, 0, 0, {}};
   Failure failure;
   if (!list_opened) {
-    failure = interrupted() ? Failure{&interruption} : Failure{&input_open, false, list_name, list_error};
-    if (files.list.file.is_open())
-      close_file(files.list.file);
+    failure = interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, list_error};
+    close_file(files.list.file);
   } else {
     failure = write_setup_files(files, list_name, console, warnings);
   }
@@ -391,8 +385,6 @@ int run(Arguments arguments) {
   tell_held_back(warnings);
   const Message& result = failure.message ? *failure.message : success;
   say(console, result);
-  if (failure.on_standard_error)
-    tell(console, result);
   // Which file, and why: the system's own reason, or the tool's where it gave none.
   if (failure.file != nullptr && (failure.error != 0 || failure.reason != nullptr))
     tell(failure.file, failure.reason ? text_of(console, *failure.reason, true) : error_text(failure.error));

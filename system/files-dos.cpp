@@ -381,9 +381,11 @@ bool rewind_file(File output) {
 }
 
 bool close_file(File& file) {
+  if (!file.is_open())
+    return true;
   if (Watch* watched = watch_of(file))
     watched->used = false;
-  if (std::uint16_t* held = placeholder_of(file); held != nullptr && file.is_open())
+  if (std::uint16_t* held = placeholder_of(file))
     *held = 0;
   const bool closed = dos::close(handle(file));
   file.handle = -1;

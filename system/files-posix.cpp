@@ -104,10 +104,11 @@ bool final_place(const char* name, Record& record) {
     char* base = std::strrchr(current, '/');
     if (base != nullptr) {
       // "/x" keeps its root; "a/b/x" its folder a/b.
-      const char kept = base[0 + (base == current ? 1 : 0)];
-      base[base == current ? 1 : 0] = '\0';
+      char* const cut = base == current ? base + 1 : base;
+      const char kept = *cut;
+      *cut = '\0';
       const int folder = open_at(dir, current, O_PATH | O_DIRECTORY | O_CLOEXEC);
-      base[base == current ? 1 : 0] = kept;
+      *cut = kept;
       close_dir(dir);
       if (folder < 0)
         return false;

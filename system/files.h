@@ -124,7 +124,7 @@ bool write_file(File output, const char* bytes, std::size_t size);
 /// Moves the file's write position back to its start; false when it cannot.
 bool rewind_file(File output);
 
-/// Closes `file` and marks it closed; false when that failed, and with it bytes written before.
+/// Closes `file` and marks it closed (a file not open: nothing to do, true); false when that failed, and with it bytes written before.
 bool close_file(File& file);
 
 }  // namespace vornak

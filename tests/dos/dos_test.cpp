@@ -273,16 +273,22 @@ TEST_F(Dos, ReadOnlyOutputOnAHostFolderStopsTheRunBeforeAnythingIsEmptied) {
   EXPECT_EQ(strays({"list.txt", "ipmsg16.reg"}), std::vector<std::string>{});
 }
 
+/// True when the run ended with the write failure of one of the outputs, whichever output's buffer went out first.
+bool says_an_output_failed(const Outcome& outcome) {
+  for (const auto& slot : slots) {
+    if (outcome.out == said(slot + "用出力ファイルに書き込めません"))
+      return true;
+  }
+  return false;
+}
+
 TEST_F(Dos, DiskThatFillsMidRunKeepsEveryOldFileAndTheDiskSound) {
   // 3000 entries make some 400 KB of files; a 160 KB floppy fills long before.
   write("list.txt", list_of(3000));
   const std::string image = floppy(160, old_outputs());
   const Outcome outcome = run({.args = {"C:\\LIST.TXT"}, .env = on_floppy(image)});
   EXPECT_EQ(outcome.status, 1);
-  bool named = false;
-  for (const auto& slot : slots)
-    named = named || outcome.out == said(slot + "用出力ファイルに書き込めません");
-  EXPECT_TRUE(named) << outcome.out;
+  EXPECT_TRUE(says_an_output_failed(outcome)) << outcome.out;
   expect_on_floppy(image, old_outputs());
   EXPECT_EQ(names_on(image), sorted(dos_names));
   expect_disk_sound(image);
@@ -301,11 +307,7 @@ TEST_F(Dos, DiskWithNoFreeClusterKeepsEveryOldFileAndTheDiskSound) {
   ASSERT_EQ(free_bytes(image), 0);
   const Outcome outcome = run({.args = {"C:\\LIST.TXT"}, .env = on_floppy(image)});
   EXPECT_EQ(outcome.status, 1);
-  // Whichever output's buffer went out first.
-  bool named = false;
-  for (const auto& slot : slots)
-    named = named || outcome.out == said(slot + "用出力ファイルに書き込めません");
-  EXPECT_TRUE(named) << outcome.out;
+  EXPECT_TRUE(says_an_output_failed(outcome)) << outcome.out;
   expect_on_floppy(image, old);
   EXPECT_EQ(names_on(image), sorted({"IPMSG32.REG", "IPMSG16.REG", "IP_BCAST", "IP.LST", "FILL.DAT"}));
   expect_disk_sound(image);
