@@ -22,8 +22,9 @@ SECTIONS
   __mz_min_paragraphs = (0x10000 - __image_end + 15) / 16;
 
   ASSERT(__init_start == __init_end, "VORNAK.EXE: no static constructors allowed")
-  /* The run keeps its buffers on the stack, which grows down from FFFCh: five of 4 KiB. The
-     deepest run of the DOS suites, measured by filling the stack with a pattern at start-up and
-     finding the lowest byte changed at the end, reached 22.2 KiB below the top; 24 KiB are kept. */
+  /* The run keeps its buffers on the stack, which grows down from FFFCh: five of 4 KiB, the
+     outputs' with 128 bytes more each. The deepest run of the DOS suites, measured by filling the
+     stack with a pattern at start-up and finding the lowest byte changed at the end, reached
+     22.2 KiB below the top with buffers of exactly 4 KiB, so 22.7 KiB now; 24 KiB are kept. */
   ASSERT(__bss_end <= 0x10000 - 0x6000, "VORNAK.EXE: code and data leave too little stack")
 }

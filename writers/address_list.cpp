@@ -9,7 +9,7 @@ void javax_header(Stream& out) {
 }
 
 void javax_entry(Stream& out, std::string_view text) {
-  char* to = reserve(out, 1 + short_text);
+  char* to = reserve<1 + short_text>(out);
   *to++ = ',';
   commit(out, copy_short(to, text));
 }

@@ -10,7 +10,7 @@ void mac_header(Stream& out) {
 }
 
 void mac_entry(Stream& out, const Quad& quad) {
-  char* to = reserve(out, quad.size());
+  char* to = reserve<std::tuple_size_v<Quad>>(out);
   // Four stores of the low bytes, written out: a loop over the places cost twice as many
   // instructions as the record's bytes.
   to[0] = static_cast<char>(quad[0]);

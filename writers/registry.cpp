@@ -57,7 +57,7 @@ void win32_entry(Stream& out, std::string_view number, std::string_view text, st
   constexpr std::string_view key = "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\";
   constexpr std::string_view value = "]\r\n\"\"=\"";
   constexpr std::string_view end = "\"\r\n";
-  char* to = reserve(out, key.size() + short_text + value.size() + 2 * short_text + end.size());
+  char* to = reserve<key.size() + short_text + value.size() + 2 * short_text + end.size()>(out);
   to = copy(to, key);
   to = copy_short(to, number);
   to = copy(to, value);
@@ -73,7 +73,7 @@ void win16_entry(Stream& out, std::string_view number, std::string_view text) {
   // HKEY_CLASSES_ROOT\HSTools\IPMsg\BroadCast\<number> = <text>
   // The old format takes the rest of the line as the value and knows no escapes.
   constexpr std::string_view key = "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\";
-  char* to = reserve(out, key.size() + short_text + 3 + short_text + 2);
+  char* to = reserve<key.size() + short_text + 3 + short_text + 2>(out);
   to = copy(to, key);
   to = copy_short(to, number);
   to = copy(to, " = ");

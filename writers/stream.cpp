@@ -32,15 +32,23 @@ bool seek_start(Stream& out) {
   return !out.failed;
 }
 
-void put_long(Stream& out, std::string_view bytes) {
-  while (bytes.size() > out.buffer.size() - out.used) {
-    const std::size_t room = out.buffer.size() - out.used;
-    std::memcpy(out.buffer.data() + out.used, bytes.data(), room);
-    out.used += room;
-    bytes.remove_prefix(room);
-    flush(out);
+void spill(Stream& out) {
+  const std::size_t over = out.used - buffer_size;
+  out.used = buffer_size;
+  flush(out);
+  std::memcpy(out.buffer.data(), out.buffer.data() + buffer_size, over);
+  out.used = over;
+}
+
+void put(Stream& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (out.used >= buffer_size)
+      spill(out);
+    const std::size_t part = std::min(bytes.size(), buffer_size - out.used);
+    std::memcpy(out.buffer.data() + out.used, bytes.data(), part);
+    out.used += part;
+    bytes.remove_prefix(part);
   }
-  put(out, bytes);
 }
 
 void count_up(Decimal& number) {

@@ -13,8 +13,12 @@ namespace vornak {
 /// The most bytes that copy_short() takes: one entry's text, or a key number.
 constexpr std::size_t short_text = 16;
 
-// The most that one entry reserves (a REGEDIT4 key and value) must fit with room to spare.
-static_assert(buffer_size >= 256);
+/// The most bytes that one reserve() asks for, the slack of its short copies among them: a
+/// REGEDIT4 key and value.
+constexpr std::size_t most_reserved = 128;
+
+// What an entry wrote past a full buffer is moved to its front, and must fit there.
+static_assert(buffer_size >= 2 * most_reserved);
 
 /// An open setup file with a buffer of its own, so that a run costs little more than the bytes it writes.
 struct Stream {
@@ -25,7 +29,10 @@ struct Stream {
   std::uint64_t offset = 0;  ///< where the buffered bytes go in the file
   std::uint64_t length = 0;  ///< the bytes of the file that this run has written
   std::size_t used = 0;
-  std::array<char, buffer_size> buffer;  ///< not zeroed: only the bytes put are written
+  /// Not zeroed: only the bytes put are written. The bytes go out buffer_size at a time, a
+  /// whole number of pages, and an entry that runs past that waits in the room behind: a write
+  /// that starts or ends inside a page costs the kernel half as much again as one of whole pages.
+  std::array<char, buffer_size + most_reserved> buffer;
 };
 
 /// Hands the buffered bytes to the file; false once any write to it has failed.
@@ -34,23 +41,16 @@ bool flush(Stream& out);
 /// Writes out the buffer and moves the write position back to the start of the file; false on failure.
 bool seek_start(Stream& out);
 
-/// Appends `bytes` when the buffer is short of room for them.
-void put_long(Stream& out, std::string_view bytes);
+/// Writes out the first buffer_size bytes and moves the rest to the front.
+void spill(Stream& out);
 
 /// Appends `bytes`, writing out the buffer whenever it fills.
-inline void put(Stream& out, std::string_view bytes) {
-  if (bytes.size() > out.buffer.size() - out.used) {
-    put_long(out, bytes);
-    return;
-  }
-  std::memcpy(out.buffer.data() + out.used, bytes.data(), bytes.size());
-  out.used += bytes.size();
-}
+void put(Stream& out, std::string_view bytes);
 
 /// Appends one byte, whatever its value.
 inline void put_byte(Stream& out, unsigned char byte) {
-  if (out.used == out.buffer.size())
-    flush(out);
+  if (out.used >= buffer_size)
+    spill(out);
   out.buffer[out.used++] = static_cast<char>(byte);
 }
 
@@ -58,11 +58,12 @@ inline void put_byte(Stream& out, unsigned char byte) {
 // entry can take, the copies fill it with no further checks, and commit() takes what they
 // filled. One check per entry instead of one per piece keeps a run near the cost of its bytes.
 
-/// Makes room for `most` bytes and the slack of a short copy, writing out the buffer when short of it; where they go.
-inline char* reserve(Stream& out, std::size_t most) {
-  // Written as a bound on `used`, so that the compiler folds the sizes into one constant.
-  if (out.used > out.buffer.size() - (most + short_text))
-    flush(out);
+/// Makes room for `most` bytes and the slack of a short copy, writing out the buffer when it is full; where they go.
+template <std::size_t most>
+inline char* reserve(Stream& out) {
+  static_assert(most + short_text <= most_reserved);
+  if (out.used >= buffer_size)
+    spill(out);
   return out.buffer.data() + out.used;
 }
 
