@@ -54,11 +54,11 @@ void win32_header(Stream& out) {
 void win32_entry(Stream& out, std::string_view number, std::string_view text, std::size_t plain) {
   // [HKEY_CURRENT_USER\Software\HSTools\IPMsg\BroadCast\<number>]
   // ""="<text>"
-  constexpr std::string_view key = "[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\";
+  static constexpr Piece key{"[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\"};
   constexpr std::string_view value = "]\r\n\"\"=\"";
   constexpr std::string_view end = "\"\r\n";
-  char* to = reserve<key.size() + short_text + value.size() + 2 * short_text + end.size()>(out);
-  to = copy(to, key);
+  char* to = reserve<decltype(key)::length + short_text + value.size() + 2 * short_text + end.size()>(out);
+  to = copy_piece(to, key);
   to = copy_short(to, number);
   to = copy(to, value);
   to = put_value(to, text, plain);
@@ -72,9 +72,9 @@ void win16_header(Stream& out) {
 void win16_entry(Stream& out, std::string_view number, std::string_view text) {
   // HKEY_CLASSES_ROOT\HSTools\IPMsg\BroadCast\<number> = <text>
   // The old format takes the rest of the line as the value and knows no escapes.
-  constexpr std::string_view key = "HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\";
-  char* to = reserve<key.size() + short_text + 3 + short_text + 2>(out);
-  to = copy(to, key);
+  static constexpr Piece key{"HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\"};
+  char* to = reserve<decltype(key)::length + short_text + 3 + short_text + 2>(out);
+  to = copy_piece(to, key);
   to = copy_short(to, number);
   to = copy(to, " = ");
   to = copy_short(to, text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "system/files.h"
 
@@ -83,6 +84,32 @@ inline char* copy(char* to, std::string_view bytes) {
 inline char* copy_short(char* to, std::string_view bytes) {
   std::memcpy(to, bytes.data(), short_text);
   return to + bytes.size();
+}
+
+/// A constant text of the setup files, padded with zeros to whole pieces of 16 bytes for
+/// copy_piece(): copied at its exact size, a text of some 40 bytes becomes a string
+/// instruction, which takes longer to start than the copy itself.
+template <std::size_t size>
+struct Piece {
+  static constexpr std::size_t length = size - 1;  ///< without the closing NUL
+  static constexpr std::size_t pieces = (length + short_text - 1) / short_text;
+  std::array<char, pieces * short_text> bytes{};
+
+  consteval Piece(const char (&text)[size]) {
+    for (std::size_t at = 0; at < length; ++at)
+      bytes[at] = text[at];
+  }
+};
+
+/// Copies `piece` to `to` 16 bytes at a time, its padding too, fewer than 16 bytes past its text; returns the end of its text.
+template <std::size_t size>
+inline char* copy_piece(char* to, const Piece<size>& piece) {
+  // Written out, not as a loop: the compiler would make one copy of the loop, and the string
+  // instruction with it.
+  [&]<std::size_t... at>(std::index_sequence<at...>) {
+    (std::memcpy(to + at * short_text, piece.bytes.data() + at * short_text, short_text), ...);
+  }(std::make_index_sequence<Piece<size>::pieces>());
+  return to + Piece<size>::length;
 }
 
 /// A count in plain decimal, with no sign, blank or leading zero, counted up in place: the
