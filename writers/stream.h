@@ -95,7 +95,7 @@ struct Piece {
   static constexpr std::size_t pieces = (length + short_text - 1) / short_text;
   std::array<char, pieces * short_text> bytes{};
 
-  consteval Piece(const char (&text)[size]) {
+  explicit consteval Piece(const char (&text)[size]) {
     for (std::size_t at = 0; at < length; ++at)
       bytes[at] = text[at];
   }
