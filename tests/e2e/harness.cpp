@@ -82,11 +82,28 @@ bool ToolTest::launched() {
 }
 
 Outcome ToolTest::run(const Launch& launch) {
-  return wait(start(launch));
+  return run_again_if_never_ran(launch, [&] { return wait(start(launch)); });
 }
 
 Outcome ToolTest::run_program(const std::string& program, const Launch& launch) {
-  return wait(start_program(program, launch));
+  return run_again_if_never_ran(launch, [&] { return wait(start_program(program, launch)); });
+}
+
+Outcome ToolTest::run_again_if_never_ran(const Launch& launch, const std::function<Outcome()>& one_run) {
+  // Status 1 and not one byte on standard output or standard error, both files of the case: the
+  // tool always says something before it fails, and so do Wine's own programs, but Wine now and
+  // then ends a process so before the program in it has done anything.
+  const auto never_ran = [&](const Outcome& outcome) {
+    return on_windows() && outcome.status == 1 && outcome.out.empty() && outcome.err.empty() &&
+           launch.stdout_path.empty() && !launch.close_stdout && !launch.unread_stdout;
+  };
+  Outcome outcome = one_run();
+  // Twice at most: a run that still has not run is a failure like any other.
+  for (int again = 0; again < 2 && never_ran(outcome); ++again) {
+    std::printf("ended with status 1 and said nothing, which no run does: started again\n");
+    outcome = one_run();
+  }
+  return outcome;
 }
 
 Started ToolTest::start(const Launch& launch) {
@@ -197,9 +214,12 @@ Outcome ToolTest::wait(const Started& started) {
     outcome.err.assign(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove(err_path);
   }
-  // Shown with the case's result, so that a failure says what the program complained of.
+  // Shown with the case's result, so that a failure says what the program complained of, and
+  // for a failed run what it said it had done.
   if (!outcome.err.empty())
     std::printf("standard error of %s: %s\n", started.program.c_str(), outcome.err.c_str());
+  if (outcome.status != 0 && !outcome.out.empty())
+    std::printf("standard output of %s (status %d): %s\n", started.program.c_str(), outcome.status, outcome.out.c_str());
   return outcome;
 }
 

@@ -126,6 +126,10 @@ class ToolTest : public testing::Test {
 
   /// The case's folder.
   std::filesystem::path dir;
+
+ private:
+  /// The outcome of `one_run`, made again where Wine ended it before the program had run.
+  Outcome run_again_if_never_ran(const Launch& launch, const std::function<Outcome()>& one_run);
 };
 
 /// The four outputs, in the order of their slots.
