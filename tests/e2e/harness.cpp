@@ -91,8 +91,9 @@ Outcome ToolTest::run_program(const std::string& program, const Launch& launch) 
 
 Outcome ToolTest::run_again_if_never_ran(const Launch& launch, const std::function<Outcome()>& one_run) {
   // Status 1 and not one byte on standard output or standard error, both files of the case: the
-  // tool always says something before it fails, and so do Wine's own programs, but Wine now and
-  // then ends a process so before the program in it has done anything.
+  // tool always says something before it fails, but Wine now and then ends a process so before
+  // the program in it has done anything. A Wine program of the cases' own that truly ends so
+  // ends so again, and starting it again costs only time.
   const auto never_ran = [&](const Outcome& outcome) {
     return on_windows() && outcome.status == 1 && outcome.out.empty() && outcome.err.empty() &&
            launch.stdout_path.empty() && !launch.close_stdout && !launch.unread_stdout;
