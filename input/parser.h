@@ -18,7 +18,7 @@ struct Parsed {
 /// Stores the numbers of "%d.%d.%d.%d" at the start of `text`, which ends at its first NUL, into `quad` place by place, leaving every place it does not reach as it was.
 inline Parsed parse_quad(const char* text, Quad& quad);
 
-// Defined here and always inlined: the loop over the entries spends a third of its time here,
+// Defined here and always inlined: the loop over the entries spends much of its time here,
 // and a call would cost more than the copy in the warnings takes.
 namespace parsing {
 
@@ -30,7 +30,7 @@ inline bool is_space(char c) {
 }
 
 /// The value of a decimal digit; above 9 for any other byte.
-inline unsigned digit_value(char c) {
+constexpr unsigned digit_value(char c) {
   return static_cast<unsigned char>(c) - unsigned{'0'};
 }
 
@@ -66,10 +66,78 @@ inline bool read_signed(const char*& at, unsigned& value) {
   return true;
 }
 
+/// What may stand behind a number of the usual text.
+enum class After {
+  point,     ///< a point, behind each of the first three
+  nul,       ///< the NUL that closes an entry's text
+  line_end,  ///< a CR or an LF, where the text is read in the list itself
+};
+
+/// True when `value`, a digit_value(), is that of a byte that may stand behind a number.
+template <After after>
+constexpr bool may_follow(unsigned value) {
+  if constexpr (after == After::point)
+    return value == digit_value('.');
+  else if constexpr (after == After::nul)
+    return value == digit_value('\0');
+  else
+    return value == digit_value('\r') || value == digit_value('\n');
+}
+
+/// Reads a number of one to three digits at `at` into `value`; the byte behind it, which must be one of `after`, or nullptr where the text is not so.
+template <After after>
+[[gnu::always_inline]] inline const char* read_part(const char* at, unsigned& value) {
+  // By place, not in a loop, and each byte tested once: the byte behind the digits, known to
+  // be none, is only compared with what may follow. The numbers of an address have one to
+  // three digits, and a loop would add a step and a test to each of them.
+  const unsigned first = digit_value(at[0]);
+  if (first > 9)
+    return nullptr;
+  const unsigned second = digit_value(at[1]);
+  if (second > 9) {
+    value = first;
+    return may_follow<after>(second) ? at + 1 : nullptr;
+  }
+  const unsigned third = digit_value(at[2]);
+  if (third > 9) {
+    value = first * 10U + second;
+    return may_follow<after>(third) ? at + 2 : nullptr;
+  }
+  value = (first * 10U + second) * 10U + third;
+  return may_follow<after>(digit_value(at[3])) ? at + 3 : nullptr;
+}
+
+/// Reads the usual text at `text`, four numbers of one to three digits with a point between each two, then `last`, as parse_quad() reads the same text closed by a NUL; false, leaving `quad` as it was, for any other text.
+template <After last>
+[[gnu::always_inline]] inline bool parse_plain(const char* text, Quad& quad, Parsed& parsed) {
+  unsigned first = 0;
+  unsigned second = 0;
+  unsigned third = 0;
+  unsigned fourth = 0;
+  const char* at = read_part<After::point>(text, first);
+  if (at != nullptr)
+    at = read_part<After::point>(at + 1, second);
+  if (at != nullptr)
+    at = read_part<After::point>(at + 1, third);
+  if (at != nullptr)
+    at = read_part<last>(at + 1, fourth);
+  if (at == nullptr)
+    return false;
+  quad = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(second), static_cast<std::int16_t>(third),
+          static_cast<std::int16_t>(fourth)};
+  parsed = {static_cast<std::size_t>(at - text), (first | second | third | fourth) <= 255};
+  return true;
+}
+
 }  // namespace parsing
 
 [[gnu::always_inline]] inline Parsed parse_quad(const char* text, Quad& quad) {
   using namespace parsing;
+  // Nearly every entry of a list is the usual text, which needs none of the tests for blanks,
+  // signs and long numbers below.
+  Parsed parsed{};
+  if (parse_plain<After::nul>(text, quad, parsed))
+    return parsed;
   // The closing NUL is neither digit, sign, blank nor point, so no test looks for the end.
   // Each test is ordered so that the common text, digits and points alone, takes the fewest.
   const char* at = text;
