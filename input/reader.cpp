@@ -112,4 +112,34 @@ bool next_entry(Reader& reader, std::string_view& text) {
   }
 }
 
+bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parsed& parsed) {
+  // The usual line, an address and its line end, is parsed where it stands in the buffer: the
+  // parser meets the line end as it reads, so the search for it is skipped. That search is what
+  // each entry waits for, since the next one starts where it ends.
+  if (reader.filled - reader.next >= look_ahead) {
+    const char* const start = reader.buffer.data() + reader.next;
+    Quad values{};
+    if (parsing::parse_plain<parsing::After::line_end>(start, values, parsed)) {
+      const std::size_t length = parsed.read;
+      const bool lf_alone = start[length] == lf;
+      // A CR that ends no line is dropped by next_entry(), which then reads on behind it.
+      if (lf_alone || start[length + 1] == lf) {
+        quad = values;
+        reader.next += length + (lf_alone ? 1 : 2);
+        reader.line_ended = true;
+        ++reader.lines_ended;
+        char* const entry = reader.entry.data();
+        std::memcpy(entry, start, entry_chunk);
+        entry[length] = '\0';
+        text = {entry, length};
+        return true;
+      }
+    }
+  }
+  if (!next_entry(reader, text))
+    return false;
+  parsed = parse_quad(text.data(), quad);
+  return true;
+}
+
 }  // namespace vornak

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "input/parser.h"
 #include "system/files.h"
 
 namespace vornak {
@@ -40,5 +41,8 @@ inline unsigned long line_of_entry(const Reader& reader) {
 
 /// Reads the next chunk of at most 16 characters up to and including a line end and sets `text` to it without the line end, up to its first NUL; `text` stays valid until the next call, is followed by a NUL and has 16 readable bytes from its start. False at the end of the list or when it cannot be read (then `failed`).
 bool next_entry(Reader& reader, std::string_view& text);
+
+/// Does what next_entry() and then parse_quad() on its text do; false where next_entry() is.
+bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parsed& parsed);
 
 }  // namespace vornak

@@ -224,13 +224,13 @@ Failure write_all(Files& all, Warnings& warnings) {
   unsigned long number = 0;
   Decimal key;  // `number` as the registry keys write it
   bool address = false;
-  while (next_entry(all.list, text)) {
+  // Parsed as it is read: the bytes that the parser read need no escape in the REGEDIT4 value.
+  Parsed parsed{};
+  while (next_parsed_entry(all.list, text, quad, parsed)) {
     if (interrupted())
       return {&interruption};
     if (number == max_entries)
       return {&too_many, warnings.list_name, 0, &more_than_most};
-    // Parsed first: the bytes that the parser read need no escape in the REGEDIT4 value.
-    const Parsed parsed = parse_quad(text.data(), quad);
     win32_entry(to_win32, key.text(), text, parsed.read);
     win16_entry(to_win16, key.text(), text);
     mac_entry(to_mac, quad);

@@ -92,6 +92,65 @@ TEST(Reader, ChunksRunAcrossItsBuffer) {
   EXPECT_EQ(entries_of(contents), expected);
 }
 
+/// One entry as the run takes it: its text, what the parser made of it, and its line.
+struct ParsedEntry {
+  std::string text;
+  Quad quad;
+  Parsed parsed;
+  unsigned long line;
+  bool operator==(const ParsedEntry& other) const {
+    return text == other.text && quad == other.quad && parsed.read == other.parsed.read &&
+           parsed.address == other.parsed.address && line == other.line;
+  }
+};
+
+/// Every entry of a file holding `contents`, read and parsed in one step when `together`, else read and then parsed.
+std::vector<ParsedEntry> parsed_entries_of(const std::string& contents, bool together) {
+  auto reader = std::make_unique<Reader>();
+  reader->file.handle = temporary_file(contents);
+  std::string_view text;
+  Quad quad = {11, 22, 33, 44};
+  Parsed parsed{};
+  std::vector<ParsedEntry> entries;
+  for (;;) {
+    if (together ? !next_parsed_entry(*reader, text, quad, parsed) : !next_entry(*reader, text))
+      break;
+    if (!together)
+      parsed = parse_quad(text.data(), quad);
+    entries.push_back({std::string(text), quad, parsed, line_of_entry(*reader)});
+  }
+  close(static_cast<int>(reader->file.handle));
+  return entries;
+}
+
+TEST(Reader, ParsesAnEntryAsItsTextIsParsed) {
+  const std::string nul(1, '\0');
+  std::string long_list;
+  for (int n = 0; n < 6000; ++n)
+    long_list += "10." + std::to_string(n / 256 % 256) + "." + std::to_string(n % 256) + (n % 3 ? ".255\r\n" : ".255\n");
+  const std::vector<std::string> lists = {
+      "192.168.0.255\r\n10.0.0.255\n0.0.0.0\n",
+      "1.2.3.4",
+      "1.2.3.4\n5.6.7.8",
+      "1.2.3.4\r5.6.7.8\n",
+      "1.2.3.4\r\r\n9.9.9.9\r\n",
+      "1.2.3.4\r",
+      "255.255.255.255\r\n256.0.0.1\n999.999.999.999\n1000.1.1.1\n1.2.3.1000\n",
+      "1.2.3.4 \n 1.2.3.4\n1.2.3\n1.2.3.\n1.2.3.4.5\n1.2.3.4x\n1..2.3\n-1.2.3.4\n",
+      "\xEF\xBB\xBF" "1.2.3.4\r\n",
+      "1234567890123456" "1.2.3.4\n",
+      "123456789012" "1.2.3.4\n",
+      "1.2.3.4" + nul + "\n5.6.7.8\n",
+      "1.2.3.4\n\x1A" "5.6.7.8\n",
+      "1.2.3.4\x1A",
+      long_list,
+  };
+  for (const std::string& list : lists) {
+    SCOPED_TRACE(list.substr(0, 40));
+    EXPECT_EQ(parsed_entries_of(list, true), parsed_entries_of(list, false));
+  }
+}
+
 TEST(Reader, ReadErrorIsNoEndOfList) {
   const int fd = temporary_file("1.2.3.4\n");
   // A descriptor opened for writing only cannot be read.

@@ -86,4 +86,46 @@ inline std::vector<std::string> read_entries(const std::string& list, bool& fail
   return entries;
 }
 
+/// True when reading `list` and parsing each entry in one step gives the entries, places, parses and lines that reading it and then parsing each text gives.
+inline bool parsed_as_read(const std::string& list) {
+  std::FILE* files[2] = {std::tmpfile(), std::tmpfile()};
+  std::unique_ptr<vornak::Reader> readers[2] = {std::make_unique<vornak::Reader>(), std::make_unique<vornak::Reader>()};
+  bool same = true;
+  for (int at = 0; at < 2; ++at) {
+    if (!files[at] || std::fwrite(list.data(), 1, list.size(), files[at]) != list.size() || std::fflush(files[at]) != 0)
+      same = false;
+    else
+      lseek(fileno(files[at]), 0, SEEK_SET);
+  }
+  if (same) {
+    readers[0]->file.handle = fileno(files[0]);
+    readers[1]->file.handle = fileno(files[1]);
+    vornak::Quad quads[2] = {{11, 22, 33, 44}, {11, 22, 33, 44}};
+    vornak::Parsed parsed[2] = {};
+    std::string_view texts[2];
+    for (;;) {
+      const bool together = vornak::next_parsed_entry(*readers[0], texts[0], quads[0], parsed[0]);
+      const bool apart = vornak::next_entry(*readers[1], texts[1]);
+      if (together != apart) {
+        same = false;
+        break;
+      }
+      if (!together)
+        break;
+      parsed[1] = vornak::parse_quad(texts[1].data(), quads[1]);
+      if (texts[0] != texts[1] || quads[0] != quads[1] || parsed[0].read != parsed[1].read ||
+          parsed[0].address != parsed[1].address ||
+          vornak::line_of_entry(*readers[0]) != vornak::line_of_entry(*readers[1])) {
+        same = false;
+        break;
+      }
+    }
+    same = same && readers[0]->failed == readers[1]->failed;
+  }
+  for (std::FILE* file : files)
+    if (file)
+      std::fclose(file);
+  return same;
+}
+
 }  // namespace vornak_fuzz

@@ -1,5 +1,6 @@
-// Any bytes as an address list: the reader's entries must be what the reading rules give, and
-// the parser must read no byte beyond its text.
+// Any bytes as an address list: the reader's entries must be what the reading rules give, each
+// entry read and parsed in one step must be the entry read and then parsed, and the parser must
+// read no byte beyond its text.
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool failed = false;
   const auto entries = vornak_fuzz::read_entries(list, failed);
   if (failed || entries != vornak_fuzz::model_entries(list))
+    std::abort();
+
+  if (!vornak_fuzz::parsed_as_read(list))
     std::abort();
 
   vornak::Quad quad{};
