@@ -119,7 +119,7 @@ bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parse
   if (reader.filled - reader.next >= look_ahead) {
     const char* const start = reader.buffer.data() + reader.next;
     Quad values{};
-    if (parsing::parse_plain<parsing::After::line_end>(start, values, parsed)) {
+    if (parse_line(start, values, parsed)) {
       const std::size_t length = parsed.read;
       const bool lf_alone = start[length] == lf;
       // A CR that ends no line is dropped by next_entry(), which then reads on behind it.
