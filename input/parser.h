@@ -37,10 +37,16 @@ enum class After {
 /// True when `value`, a digit_value(), is that of a byte that may stand behind a number.
 template <After after>
 constexpr bool may_follow(unsigned value) {
-  if constexpr (after == After::point)
-    return value == digit_value('.');
-  else
-    return value == digit_value('\r') || value == digit_value('\n');
+  // Compared as digit values, which read_part() has already taken: compared as bytes, they
+  // cost 11 instructions an entry more. The values of bytes below '0' wrap round.
+  constexpr unsigned point = digit_value('.');
+  constexpr unsigned cr = digit_value('\r');
+  constexpr unsigned lf = digit_value('\n');
+  if constexpr (after == After::point) {
+    return value == point;
+  } else {
+    return value == cr || value == lf;
+  }
 }
 
 /// Reads a number of one to three digits at `at` into `value`; the byte behind it, which must be one of `after`, or nullptr where the text is not so.
