@@ -8,7 +8,11 @@
  * exchanged with the old (renameat2 RENAME_EXCHANGE), and once all four are in place, each old
  * file removed. Where the file system has no exchange, the old file keeps a second name while
  * the new one is renamed over it, as the tool falls back to.
- * usage: floor SOURCE...
+ * With -c, the sources are not read but only measured: each write takes the first bytes of one
+ * buffer of the tool's size, which stays in the processor's cache as the tool's buffers do, so
+ * that no mapping and no pass over 10 MB of memory counts either. The new files then hold other
+ * bytes than a run's, of the same sizes.
+ * usage: floor [-c] SOURCE...
  * Linux only (renameat2, MAP_POPULATE). */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -56,21 +60,28 @@ static int make_new_file(struct output* out, mode_t mode) {
   return -1;
 }
 
+static char cached[buffer_size];
+
+/* Each write from the next bytes of BYTES, or with BYTES null from CACHED again. */
 static int write_all(int to, const char* bytes, size_t size) {
   while (size > 0) {
     size_t part = size < buffer_size ? size : buffer_size;
-    ssize_t put = write(to, bytes, part);
+    ssize_t put = write(to, bytes ? bytes : cached, part);
     if (put < 0 && errno == EINTR)
       continue;
     if (put <= 0)
       return -1;
-    bytes += put;
+    if (bytes)
+      bytes += put;
     size -= (size_t)put;
   }
   return 0;
 }
 
 int main(int argc, char** argv) {
+  int from_cache = argc > 1 && strcmp(argv[1], "-c") == 0;
+  argv += from_cache;
+  argc -= from_cache;
   int count = argc - 1 < most ? argc - 1 : most;
   for (int at = 0; at < count; ++at) {
     struct output* out = &outputs[at];
@@ -81,7 +92,7 @@ int main(int argc, char** argv) {
     if (in < 0 || fstat(in, &status) != 0)
       return 1;
     out->size = (size_t)status.st_size;
-    if (out->size > 0) {
+    if (out->size > 0 && !from_cache) {
       void* mapped = mmap(NULL, out->size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0);
       if (mapped == MAP_FAILED)
         return 1;

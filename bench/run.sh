@@ -1,10 +1,12 @@
 #!/bin/sh
 # Speed and memory of a whole run, against the floor: the same system work and nothing else
 # (bench/floor.c: the four files' bytes already in memory, written in the tool's buffer size into
-# four new files beside the old, which are exchanged with them and then removed). Uses only the
-# tool, a C compiler, coreutils and /usr/bin/time (and the shell that runs it); valgrind, where
-# installed, for the instructions per entry. Prints the figures and writes them as the rows of
-# the READMEs' table, in English and in Japanese, to figures.md in the work folder.
+# four new files beside the old, which are exchanged with them and then removed), and against
+# the same floor with every write from one buffer in the processor's cache, as the tool's writes
+# are, with no mapping of the bytes and no pass over them. Uses only the tool, a C compiler,
+# coreutils and /usr/bin/time (and the shell that runs it); valgrind, where installed, for the
+# instructions per entry. Prints the figures and writes them as the rows of the READMEs' table,
+# in English and in Japanese, to figures.md in the work folder.
 # usage: bench/run.sh VORNAK [WORK_DIR] [RUNS]
 set -eu
 work=${2:-$(mktemp -d)}
@@ -16,8 +18,8 @@ cp "$1" "$work/vornak"
 cd "$work"
 work=$(pwd)
 vornak=$work/vornak
-rm -rf big small endless floor small_floor
-mkdir big small endless floor small_floor
+rm -rf big small endless floor small_floor cached_floor
+mkdir big small endless floor small_floor cached_floor
 ${CC:-cc} -O2 -o floor_bin "$bench/floor.c"
 ${CC:-cc} -O2 -o clock_bin "$bench/clock.c"
 floor_bin=$work/floor_bin
@@ -47,7 +49,7 @@ mkdir floor/src small_floor/src
 bytes=0
 small_bytes=0
 for name in $names; do
-  cp big/$name floor/src/ && cp big/$name floor/
+  cp big/$name floor/src/ && cp big/$name floor/ && cp big/$name cached_floor/
   cp small/$name small_floor/src/ && cp small/$name small_floor/
   bytes=$((bytes + $(wc -c <big/$name)))
   small_bytes=$((small_bytes + $(wc -c <small/$name)))
@@ -59,11 +61,12 @@ median() { sort -n "$1" | head -n $(((runs + 1) / 2)) | tail -n 1; }
 # One run of the tool, then one of its floor, and so on: whatever else the machine does then
 # falls on both alike. A 10-entry run takes about as long as starting a process, so those are
 # timed 20 at a time.
-for file in big/times floor/times small/times small_floor/times endless/times; do : >$file; done
+for file in big/times floor/times cached_floor/times small/times small_floor/times endless/times; do : >$file; done
 n=0
 while [ $n -lt "$runs" ]; do
   "$clock_bin" big 1 "$vornak" list.txt >>big/times
   "$clock_bin" floor 1 "$floor_bin" "$@" >>floor/times
+  "$clock_bin" cached_floor 1 "$floor_bin" -c ../floor/"$1" ../floor/"$2" ../floor/"$3" ../floor/"$4" >>cached_floor/times
   "$clock_bin" small 20 "$vornak" list.txt >>small/times
   "$clock_bin" small_floor 20 "$floor_bin" "$@" >>small_floor/times
   "$clock_bin" endless 1 "$vornak" list.txt >>endless/times
@@ -71,6 +74,7 @@ while [ $n -lt "$runs" ]; do
 done
 run_us=$(median big/times)
 floor_us=$(median floor/times)
+cached_floor_us=$(median cached_floor/times)
 small_batch_us=$(median small/times)
 small_floor_batch_us=$(median small_floor/times)
 small_us=$((small_batch_us / 20))
@@ -127,6 +131,7 @@ echo "machine: $(nproc) cores, $model"
 echo "medians of $runs runs each, the tool's and the floor's taken in turn"
 echo "floor (the $bytes bytes a run writes, from memory into four new files exchanged with the old): $(ms "$floor_us")"
 echo "vornak on 65534 entries:  $(ms "$run_us"), $(ratio "$run_us" "$floor_us") x the floor   (target <= 1.2: $(verdict $big_ok))"
+echo "  against the floor with its writes from one buffer in cache ($(ms "$cached_floor_us")): $(ratio "$run_us" "$cached_floor_us") x"
 echo "vornak on 10 entries:     $small_us us a run, $(ratio "$small_batch_us" "$small_floor_batch_us") x the floor of its $small_bytes bytes ($small_floor_us us)   (target <= 1.3: $(verdict $small_ok))"
 echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict $endless_ok))"
 echo "peak RSS: $rss_small KiB at 10 entries, $rss_big KiB at 65534, growth $growth KiB   (target <= 256: $(verdict $growth_ok))"
@@ -146,6 +151,7 @@ small_floor_ms=$(ms "$small_floor_us")
   echo '|---|---|---|'
   echo "| floor: the $megabytes MB a run writes, from memory into four new files exchanged with the old ones | $(ms "$floor_us") | |"
   echo "| vornak on 65534 entries | $(ms "$run_us"), $(ratio "$run_us" "$floor_us") × the floor | at most 1.2 × the floor$(missed $big_ok ' (missed)') |"
+  echo "| the same system work with each write from one 32 KiB buffer in cache, not the run's bytes | $(ms "$cached_floor_us"); vornak on 65534 entries $(ratio "$run_us" "$cached_floor_us") × it | |"
   echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms) | at most 1.3 × the floor$(missed $small_ok ' (missed)') |"
   echo "| vornak on 1 GiB with no line end (refused) | $(ms "$endless_us") | no slower than the 65534-entry run$(missed $endless_ok ' (missed)') |"
   echo "| peak RSS at 10 entries and at 65534 | $rss_small KiB and $rss_big KiB, growth $growth KiB | growth at most 256 KiB$(missed $growth_ok ' (missed)') |"
@@ -159,6 +165,7 @@ small_floor_ms=$(ms "$small_floor_us")
   echo '|---|---|---|'
   echo "| 下限: 実行が書く $megabytes MB を、メモリから 4 つの新しいファイルに書き、元のファイルと入れ替える | $(ms "$floor_us") | |"
   echo "| 65534 件の vornak | $(ms "$run_us")、下限の $(ratio "$run_us" "$floor_us") 倍 | 下限の 1.2 倍以下$(missed $big_ok '（未達）') |"
+  echo "| 同じシステムの処理で、各書き込みをキャッシュにある 32 KiB のバッファー 1 つから行う（実行のバイトではありません） | $(ms "$cached_floor_us")。65534 件の vornak はその $(ratio "$run_us" "$cached_floor_us") 倍 | |"
   echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍 | 下限の 1.3 倍以下$(missed $small_ok '（未達）') |"
   echo "| 行末のない 1 GiB の vornak（拒否） | $(ms "$endless_us") | 65534 件の実行より遅くない$(missed $endless_ok '（未達）') |"
   echo "| 10 件と 65534 件の最大 RSS | $rss_small KiB と $rss_big KiB、増加 $growth KiB | 増加 256 KiB 以下$(missed $growth_ok '（未達）') |"
