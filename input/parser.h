@@ -13,6 +13,7 @@ using Quad = std::array<std::int16_t, 4>;
 struct Parsed {
   std::size_t read;  ///< bytes, all of them digits, signs, points or blanks
   bool address;      ///< the text is a dotted address and nothing more: four numbers from 0 to 255, no blank before them or behind
+  bool operator==(const Parsed&) const = default;
 };
 
 /// Stores the numbers of "%d.%d.%d.%d" at the start of `text`, which ends at its first NUL, into `quad` place by place, leaving every place it does not reach as it was.

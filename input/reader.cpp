@@ -73,6 +73,18 @@ bool refill(Reader& reader) {
   return !reader.failed && reader.filled > 0;
 }
 
+/// Takes the `length` bytes at `start`, the reader's next, as the entry and the `line_end` bytes behind them, none where the chunk ends no line; returns the entry's copy, closed by a NUL.
+char* take_entry(Reader& reader, const char* start, std::size_t length, std::size_t line_end) {
+  reader.next += length + line_end;
+  reader.line_ended = line_end > 0;
+  reader.lines_ended += reader.line_ended ? 1 : 0;
+  // A copy of its own, so that the parser finds the text's end at a NUL instead of counting.
+  char* const entry = reader.entry.data();
+  std::memcpy(entry, start, entry_chunk);
+  entry[length] = '\0';
+  return entry;
+}
+
 }  // namespace
 
 bool next_entry(Reader& reader, std::string_view& text) {
@@ -85,7 +97,7 @@ bool next_entry(Reader& reader, std::string_view& text) {
     const std::size_t available = reader.filled - reader.next;
     const std::size_t window = std::min(entry_chunk, available);
     const std::size_t length = std::min(first_line_byte(start), window);
-    std::size_t taken = length;
+    std::size_t line_end = 0;
     if (length < window) {
       if (start[length] == cr) {
         if (length + 1 == available || start[length + 1] != lf) {
@@ -95,17 +107,11 @@ bool next_entry(Reader& reader, std::string_view& text) {
           ++reader.next;
           continue;
         }
-        ++taken;  // the CR of a CR LF
+        ++line_end;  // the CR of a CR LF
       }
-      ++taken;  // the LF
+      ++line_end;  // the LF
     }
-    reader.next += taken;
-    reader.line_ended = taken > length;
-    reader.lines_ended += reader.line_ended ? 1 : 0;
-    // A copy of its own, so that the parser finds the text's end at a NUL instead of counting.
-    char* const entry = reader.entry.data();
-    std::memcpy(entry, start, entry_chunk);
-    entry[length] = '\0';
+    const char* const entry = take_entry(reader, start, length, line_end);
     // A NUL ends the text; the bytes behind it in the same chunk are lost.
     text = {entry, reader.has_nul ? std::strlen(entry) : length};
     return true;
@@ -125,13 +131,8 @@ bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parse
       // A CR that ends no line is dropped by next_entry(), which then reads on behind it.
       if (lf_alone || start[length + 1] == lf) {
         quad = values;
-        reader.next += length + (lf_alone ? 1 : 2);
-        reader.line_ended = true;
-        ++reader.lines_ended;
-        char* const entry = reader.entry.data();
-        std::memcpy(entry, start, entry_chunk);
-        entry[length] = '\0';
-        text = {entry, length};
+        // The line holds digits and points alone: no NUL to end its text sooner.
+        text = {take_entry(reader, start, length, lf_alone ? 1 : 2), length};
         return true;
       }
     }

@@ -98,10 +98,7 @@ struct ParsedEntry {
   Quad quad;
   Parsed parsed;
   unsigned long line;
-  bool operator==(const ParsedEntry& other) const {
-    return text == other.text && quad == other.quad && parsed.read == other.parsed.read &&
-           parsed.address == other.parsed.address && line == other.line;
-  }
+  bool operator==(const ParsedEntry&) const = default;
 };
 
 /// Every entry of a file holding `contents`, read and parsed in one step when `together`, else read and then parsed.

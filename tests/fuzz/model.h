@@ -67,17 +67,28 @@ inline void model_quad(const std::string& text, std::array<long long, 4>& quad) 
   }
 }
 
+/// An unnamed temporary file holding `list`, at its start; null where it cannot be made.
+inline std::FILE* list_file(const std::string& list) {
+  std::FILE* file = std::tmpfile();
+  if (file && (std::fwrite(list.data(), 1, list.size(), file) != list.size() || std::fflush(file) != 0)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  if (file)
+    lseek(fileno(file), 0, SEEK_SET);
+  return file;
+}
+
 /// The entries the reader gives for `list`, read from an unnamed temporary file.
 inline std::vector<std::string> read_entries(const std::string& list, bool& failed) {
   std::vector<std::string> entries;
-  std::FILE* file = std::tmpfile();
-  if (!file || std::fwrite(list.data(), 1, list.size(), file) != list.size() || std::fflush(file) != 0) {
+  std::FILE* file = list_file(list);
+  if (!file) {
     failed = true;
     return entries;
   }
   auto reader = std::make_unique<vornak::Reader>();
   reader->file.handle = fileno(file);
-  lseek(fileno(file), 0, SEEK_SET);
   std::string_view text;
   while (vornak::next_entry(*reader, text))
     entries.emplace_back(text);
@@ -88,15 +99,9 @@ inline std::vector<std::string> read_entries(const std::string& list, bool& fail
 
 /// True when reading `list` and parsing each entry in one step gives the entries, places, parses and lines that reading it and then parsing each text gives.
 inline bool parsed_as_read(const std::string& list) {
-  std::FILE* files[2] = {std::tmpfile(), std::tmpfile()};
+  std::FILE* files[2] = {list_file(list), list_file(list)};
   std::unique_ptr<vornak::Reader> readers[2] = {std::make_unique<vornak::Reader>(), std::make_unique<vornak::Reader>()};
-  bool same = true;
-  for (int at = 0; at < 2; ++at) {
-    if (!files[at] || std::fwrite(list.data(), 1, list.size(), files[at]) != list.size() || std::fflush(files[at]) != 0)
-      same = false;
-    else
-      lseek(fileno(files[at]), 0, SEEK_SET);
-  }
+  bool same = files[0] && files[1];
   if (same) {
     readers[0]->file.handle = fileno(files[0]);
     readers[1]->file.handle = fileno(files[1]);
@@ -113,8 +118,7 @@ inline bool parsed_as_read(const std::string& list) {
       if (!together)
         break;
       parsed[1] = vornak::parse_quad(texts[1].data(), quads[1]);
-      if (texts[0] != texts[1] || quads[0] != quads[1] || parsed[0].read != parsed[1].read ||
-          parsed[0].address != parsed[1].address ||
+      if (texts[0] != texts[1] || quads[0] != quads[1] || parsed[0] != parsed[1] ||
           vornak::line_of_entry(*readers[0]) != vornak::line_of_entry(*readers[1])) {
         same = false;
         break;
