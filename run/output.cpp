@@ -47,13 +47,13 @@ bool finish_writing(Output& output) {
 bool commit(Output& output) {
   if (output.replacement.in_place != InPlace::no)
     return true;
-  return put_in_place(output.name, output.held, output.replacement);
+  return put_in_place(output.held, output.replacement);
 }
 
 bool undo(Output& output) {
   if (!output.replacement.placed)
     return true;
-  return put_back(output.name, output.replacement);
+  return put_back(output.replacement);
 }
 
 void settle(Output& output) {

@@ -4,7 +4,7 @@
 // file beside it, put in place once every output is whole (or put back when a later one cannot
 // be), and closed.
 
-#include "system/files.h"
+#include "system/replace.h"
 #include "writers/stream.h"
 
 namespace vornak {

@@ -261,7 +261,7 @@ Failure finish_all(Files& all) {
   }
   for (std::size_t slot = 0; slot < all.outputs.size(); ++slot) {
     const Output& output = all.outputs[slot];
-    if (output.replacement.in_place == InPlace::no && !can_put_in_place(output.name, output.replacement))
+    if (output.replacement.in_place == InPlace::no && !can_put_in_place(output.replacement))
       return {output_write[slot], output_names[slot], last_error()};
   }
   if (interrupted())

@@ -34,11 +34,22 @@ inline std::size_t fault_line(unsigned long count, const char* call, char (&line
 }
 
 #ifdef VORNAK_FAULTS
-/// True when this call to the system, counted from 1, is the one that VORNAK_FAIL_CALL names; it then says "vornak: test fault at call N (`call`)" on standard error.
+/// True when this call to the system, counted from 1, is the one that VORNAK_FAIL_CALL names; it then says "vornak: test fault at call N (`call`)" and sets the platform's last error to a failure of its own.
 bool injected_fault(const char* call);
 
 /// True where the test build acts as if the file system had no `feature` ("exchange", "link"), as VORNAK_LACKS names them.
 bool lacks(const char* feature);
+
+// What each platform gives the seam.
+
+/// Copies the environment variable `name` into `value`, cut to fit; false when it is not set.
+bool fault_setting(const char* name, char* value, std::size_t size);
+
+/// Tells `line` where the test reads it (standard error; on MS-DOS also a log file), outside the seam.
+void report_fault(const char* line, std::size_t size);
+
+/// Sets the platform's last error to what an injected fault reports.
+void set_fault_error();
 #else
 /// Never, outside the test build.
 constexpr bool injected_fault(const char* /*call*/) {

@@ -1,8 +1,7 @@
 #pragma once
 
 // The files the tool reads and writes, as the operating system keeps them. One implementation
-// per platform: files-posix.cpp (Linux), files-win32.cpp (64-bit Windows), files-dos.cpp and the
-// files it builds on (MS-DOS). Names are bytes as the platform spells them; on Windows they are
+// per platform: system/posix (Linux), system/windows (64-bit Windows), system/dos (MS-DOS). Names are bytes as the platform spells them; on Windows they are
 // UTF-8, made from and turned back into the wide names of the system. Nothing here knows which
 // setup file a file is: whatever a platform needs per file it derives from the name it is given.
 
@@ -89,36 +88,19 @@ enum class InPlace {
   folder,        ///< the folder takes no new file
 };
 
-/// Where an output's new bytes go until the whole run has succeeded, and what the platform needs to put them in place and to undo that.
-struct Replacement {
-  File file;                        ///< the new file, or the output itself when written in place
-  InPlace in_place = InPlace::no;   ///< why the output is written in place, if it is
-  int record = -1;                  ///< the platform's own record of names for this replacement; -1 for none
-  bool placed = false;              ///< the new file stands at the output's name, the old one aside
-};
-
-/// Makes the new file for the open `output`, called `name`, in the folder of the file the name finally leads to, with the output's permissions, owner and attributes. Where a new file could not take its place unchanged, `in_place` says why and `file` is `output` itself. False when neither can be done.
-bool begin_replacement(const char* name, File output, Replacement& replacement);
-
-/// Checks, once every new file is closed and before any name changes, that put_in_place() can move the old file at `name` aside (on Windows: no other program holds it open without sharing deletion); false, with the reason in last_error(), when it cannot.
-bool can_put_in_place(const char* name, const Replacement& replacement);
-
-/// Puts the closed new file at `name`, keeping the old file aside so that put_back() can return it; `output` (the old file's handle) stays open and locked, except where the system cannot rename an open file (MS-DOS), which closes it. False, with nothing changed at `name`, when that failed.
-bool put_in_place(const char* name, File& output, Replacement& replacement);
-
-/// Undoes put_in_place(): the old file back at `name`, the new one removed; false when that failed.
-bool put_back(const char* name, Replacement& replacement);
-
-/// Removes the old file kept aside by put_in_place(), once every output is in place.
-void settle(Replacement& replacement);
-
-/// Closes the new file if it is open and removes it; the output stays as it was.
-void drop_replacement(Replacement& replacement);
-
 /// Cuts the open output to its first `length` bytes, through its own handle (devices and pipes are left alone); false when it cannot.
 bool cut_file(File output, std::uint64_t length);
 
-/// Writes all of `bytes` to the file; false when they did not all reach it.
+/// Writes some of `bytes`, at least one: how many, or 0 with the reason in last_error() (a full disk among them). The test build's seam knows the write as `call`; nullptr keeps it out of the seam.
+std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call);
+
+/// A way to write some bytes, as write_some() does.
+using WriteSome = std::size_t (*)(File to, const char* bytes, std::size_t size, const char* call);
+
+/// Writes all of `bytes` through `some`; false when they did not all arrive.
+bool write_all(File to, const char* bytes, std::size_t size, const char* call, WriteSome some = write_some);
+
+/// Writes all of `bytes` to the output; false when they did not all reach it.
 bool write_file(File output, const char* bytes, std::size_t size);
 
 /// Moves the file's write position back to its start; false when it cannot.

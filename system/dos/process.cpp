@@ -1,10 +1,11 @@
-// MS-DOS: the process as COMMAND.COM starts it. Its arguments are split in dos-start.cpp, with
-// the start-up code itself.
+// MS-DOS: the process as COMMAND.COM starts it: its command line split as the DOS C start-up
+// code split it, its settings, its standard streams and Ctrl-Break.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "system/dos-calls.h"
+#include "system/dos/calls.h"
+#include "system/files.h"
 #include "system/paths.h"
 #include "system/process.h"
 
@@ -15,7 +16,46 @@ namespace {
 char expanded[128];
 char lang[32];
 
+// The command tail holds at most 127 bytes: every argument with its NUL fits in 128, and no
+// more than 64 arguments fit in it.
+char words[128];
+const char* values[64];
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 }  // namespace
+
+Arguments start_up(int /*argc*/, char** /*argv*/) {
+  dos::catch_break();
+  // The command tail lies in the PSP at 81h, its length at 80h: blanks separate arguments and
+  // double quotes group blanks into one, the quotes themselves left out, as the DOS C start-up
+  // code split it. A CR ends it.
+  const auto* tail = reinterpret_cast<const char*>(0x81);
+  const std::size_t length = *reinterpret_cast<const unsigned char*>(0x80);
+  std::size_t count = 0;
+  std::size_t used = 0;
+  for (std::size_t at = 0; count < sizeof values / sizeof values[0];) {
+    while (at < length && is_blank(tail[at]))
+      ++at;
+    if (at >= length || tail[at] == '\r')
+      break;
+    values[count++] = words + used;
+    bool quoted = false;
+    for (; at < length && tail[at] != '\r' && (quoted || !is_blank(tail[at])); ++at) {
+      if (tail[at] == '"') {
+        quoted = !quoted;
+      } else if (used + 1 < sizeof words) {
+        words[used++] = tail[at];
+      }
+    }
+    words[used] = '\0';
+    if (used + 1 < sizeof words)
+      ++used;
+  }
+  return {count, values};
+}
 
 bool slash_marks_options() {
   return true;
@@ -78,12 +118,13 @@ std::string_view error_text(int code) {
   }
 }
 
+// Outside the seam: a test of a failed call must still read what the run said.
 bool write_standard_output(std::string_view bytes) {
-  return dos::write_stream(1, bytes.data(), bytes.size());
+  return write_all(File{1}, bytes.data(), bytes.size(), nullptr);
 }
 
 void write_standard_error(std::string_view bytes) {
-  dos::write_stream(2, bytes.data(), bytes.size());
+  write_all(File{2}, bytes.data(), bytes.size(), nullptr);
 }
 
 bool interrupted() {

@@ -1,4 +1,4 @@
-#include "system/dos-calls.h"
+#include "system/dos/calls.h"
 
 #include "system/fault.h"
 
@@ -27,12 +27,9 @@ bool call(Registers& r) {
   return !carry;
 }
 
-/// True, with the seam's reason as the failure, when the test build fails this call.
+/// True when the test build fails this call, with write_fault as its reason.
 inline bool faulted(const char* name) {
-  if (!injected_fault(name))
-    return false;
-  last_failure = write_fault;
-  return true;
+  return injected_fault(name);
 }
 
 /// A pointer as the 16-bit offset DOS takes with DS or ES.
@@ -67,18 +64,6 @@ void copy_far(std::uint16_t segment, std::uint16_t at, void* to, std::uint16_t s
   char byte = 0;
   copy_far(segment, at, &byte, 1);
   return byte;
-}
-
-bool write_unchecked(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = size;
-  r.dx = offset(bytes);
-  if (!call(r))
-    return false;
-  wrote = r.ax;
-  return true;
 }
 
 }  // namespace
@@ -130,24 +115,17 @@ bool read(std::uint16_t handle, void* bytes, std::uint16_t size, std::uint16_t& 
   return true;
 }
 
-bool write(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote) {
-  return !faulted("write") && write_unchecked(handle, bytes, size, wrote);
-}
-
-bool write_stream(std::uint16_t handle, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const std::uint16_t chunk = size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size);
-    std::uint16_t wrote = 0;
-    if (!write_unchecked(handle, bytes, chunk, wrote))
-      return false;
-    // A short write is a full disk.
-    if (wrote != chunk) {
-      last_failure = disk_full;
-      return false;
-    }
-    bytes += chunk;
-    size -= chunk;
-  }
+bool write(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote, const char* seam) {
+  if (seam != nullptr && faulted(seam))
+    return false;
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = size;
+  r.dx = offset(bytes);
+  if (!call(r))
+    return false;
+  wrote = r.ax;
   return true;
 }
 
@@ -238,16 +216,6 @@ bool get_attributes(const char* name, std::uint16_t& attributes) {
     return false;
   attributes = r.cx;
   return true;
-}
-
-bool set_attributes(const char* name, std::uint16_t attributes) {
-  if (faulted("set_attributes"))
-    return false;
-  Registers r;
-  r.ax = 0x4301;
-  r.cx = attributes;
-  r.dx = offset(name);
-  return call(r);
 }
 
 bool truename(const char* name, char (&path)[128]) {

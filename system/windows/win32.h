@@ -1,8 +1,8 @@
 #pragma once
 
 // What the Windows sources share: wide names, handles as Files, and the calls to the system,
-// each through a wrapper that a test build can make fail (VORNAK_FAULTS, with VORNAK_FAIL_CALL=N
-// in the environment failing the N-th call). Without VORNAK_FAULTS the wrappers are the calls.
+// each through a wrapper that the test build's seam (system/fault.h) can make fail. Without
+// VORNAK_FAULTS the wrappers are the calls.
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -40,34 +40,10 @@ inline bool to_wide(const char* utf8, wchar_t* wide) {
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide, max_path) > 0;
 }
 
-#ifdef VORNAK_FAULTS
-/// True when this call to the system is the one the test asked to fail, which it then says on standard error.
+/// True when the test build fails this call, with ERROR_WRITE_FAULT as its reason.
 inline bool fault(const char* call) {
-  static long long failing = -2;  // -2: not read yet, -1: none asked for
-  static long long count = 0;
-  if (failing == -2) {
-    wchar_t value[24];
-    const DWORD length = GetEnvironmentVariableW(L"VORNAK_FAIL_CALL", value, 24);
-    failing = -1;
-    if (length > 0 && length < 24) {
-      failing = 0;
-      for (DWORD at = 0; at < length && value[at] >= L'0' && value[at] <= L'9'; ++at)
-        failing = failing * 10 + (value[at] - L'0');
-    }
-  }
-  if (++count != failing)
-    return false;
-  char line[fault_line_size];
-  const std::size_t used = fault_line(static_cast<unsigned long>(count), call, line);
-  write_standard_error({line, used});
-  SetLastError(ERROR_WRITE_FAULT);
-  return true;
+  return injected_fault(call);
 }
-#else
-inline bool fault(const char*) {
-  return false;
-}
-#endif
 
 // The calls to the system, each failable in a test build; the same names and arguments as the
 // system's, so that the code reads as if it called them.
@@ -141,12 +117,6 @@ inline BOOL DeleteFileW(const wchar_t* name) {
   if (fault("DeleteFileW"))
     return FALSE;
   return ::DeleteFileW(name);
-}
-
-inline BOOL SetFileAttributesW(const wchar_t* name, DWORD attributes) {
-  if (fault("SetFileAttributesW"))
-    return FALSE;
-  return ::SetFileAttributesW(name, attributes);
 }
 
 inline BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {

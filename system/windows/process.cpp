@@ -2,7 +2,7 @@
 // file system can hold reaches the file whatever the code page; the user's interface language;
 // the system's error texts; Ctrl-C and the console's other events.
 
-#include "system/win32.h"
+#include "system/windows/win32.h"
 
 #include <shellapi.h>
 
@@ -129,6 +129,17 @@ std::string_view error_text(int code) {
     --bytes;
   return {text, static_cast<std::size_t>(bytes)};
 }
+
+#ifdef VORNAK_FAULTS
+bool fault_setting(const char* name, char* value, std::size_t size) {
+  const DWORD length = GetEnvironmentVariableA(name, value, static_cast<DWORD>(size));
+  return length > 0 && length < size;
+}
+
+void set_fault_error() {
+  SetLastError(ERROR_WRITE_FAULT);
+}
+#endif
 
 bool interrupted() {
   return stop_requested != 0;

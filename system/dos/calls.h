@@ -2,17 +2,17 @@
 
 // MS-DOS's own services, one named function each: the INT 21h functions the tool uses and the
 // two of INT 2Fh that find a handle's system file table entry. Every pointer is an offset into
-// the one segment that code, data and stack share (dos-start.cpp sets that up), so a name or a
-// buffer goes to DOS as it is. Each call but those on the standard streams goes through the test
-// build's fault seam.
+// the one segment that code, data and stack share (start.cpp sets that up), so a name or a
+// buffer goes to DOS as it is. Each call but the writes to the standard streams goes through the
+// test build's fault seam.
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" {
-/// Set by the Ctrl-Break handler of dos-start.cpp; zero from the start-up code's clearing of the BSS.
-extern volatile unsigned char vornak_break;  // NOLINT(bugprone-dynamic-static-initializers): a declaration; dos-start.cpp defines it, zeroed with the BSS
-/// The Ctrl-Break (INT 23h) handler of dos-start.cpp: notes the request and lets DOS go on.
+/// Set by the Ctrl-Break handler of start.cpp; zero from the start-up code's clearing of the BSS.
+extern volatile unsigned char vornak_break;  // NOLINT(bugprone-dynamic-static-initializers): a declaration; start.cpp defines it, zeroed with the BSS
+/// The Ctrl-Break (INT 23h) handler of start.cpp: notes the request and lets DOS go on.
 void vornak_break_handler();
 }
 
@@ -57,11 +57,8 @@ bool create_new(const char* name, std::uint16_t attributes, std::uint16_t& handl
 /// Reads up to `size` bytes (function 3Fh); `got` is 0 at the end of the file.
 bool read(std::uint16_t handle, void* bytes, std::uint16_t size, std::uint16_t& got);
 
-/// Writes `size` bytes (function 40h); `wrote` may fall short on a full disk. A write of no bytes ends the file at the position.
-bool write(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote);
-
-/// Writes all of `bytes` to standard output or standard error, outside the fault seam; false when they did not all arrive.
-bool write_stream(std::uint16_t handle, const char* bytes, std::size_t size);
+/// Writes `size` bytes (function 40h); `wrote` may fall short on a full disk. A write of no bytes ends the file at the position. The seam knows it as `seam`; nullptr keeps it out.
+bool write(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote, const char* seam);
 
 /// Moves the position by `offset` from `origin` (function 42h); the new position.
 bool seek(std::uint16_t handle, Origin origin, std::int32_t offset, std::uint32_t& position);
@@ -86,9 +83,6 @@ bool rename(const char* from, const char* to);
 
 /// The attributes of `name` (function 4300h).
 bool get_attributes(const char* name, std::uint16_t& attributes);
-
-/// Sets the attributes of `name` (function 4301h).
-bool set_attributes(const char* name, std::uint16_t attributes);
 
 /// The fully qualified name of `name`, as DOS resolves it (function 60h, TRUENAME).
 bool truename(const char* name, char (&path)[128]);

@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include "system/fault.h"
-#include "system/posix.h"
+#include "system/files.h"
+#include "system/posix/posix.h"
 #include "system/process.h"
 
 namespace vornak {
@@ -40,39 +41,36 @@ bool stop_requested() {
   return stop_signal != 0;
 }
 
-bool write_fd(int to, const char* bytes, std::size_t size, const char* call) {
-  while (size > 0) {
-    if (injected_fault(call)) {
-      errno = EIO;
-      return false;
-    }
+std::size_t write_fd(int to, const char* bytes, std::size_t size, const char* call) {
+  for (;;) {
+    if (call != nullptr && injected_fault(call))
+      return 0;
     const ssize_t wrote = ::write(to, bytes, size);
-    if (wrote < 0 && errno == EINTR)
-      continue;
-    if (wrote <= 0)
-      return false;
-    bytes += wrote;
-    size -= static_cast<std::size_t>(wrote);
+    if (wrote > 0)
+      return static_cast<std::size_t>(wrote);
+    if (wrote == 0 || errno != EINTR)
+      return 0;
   }
-  return true;
 }
 
 #ifdef VORNAK_FAULTS
-bool injected_fault(const char* call) {
-  static unsigned long calls = 0;
-  const char* const fail = std::getenv("VORNAK_FAIL_CALL");
-  const unsigned long count = ++calls;
-  if (fail == nullptr || std::strtoul(fail, nullptr, 10) != count)
+bool fault_setting(const char* name, char* value, std::size_t size) {
+  const char* const set = std::getenv(name);
+  if (set == nullptr || size == 0)
     return false;
-  // Told at once, in one write, so that a test sees which call failed whatever follows.
-  char line[fault_line_size];
-  static_cast<void>(::write(STDERR_FILENO, line, fault_line(count, call, line)));
+  std::size_t at = 0;
+  for (; set[at] != '\0' && at + 1 < size; ++at)
+    value[at] = set[at];
+  value[at] = '\0';
   return true;
 }
 
-bool lacks(const char* feature) {
-  const char* const lacking = std::getenv("VORNAK_LACKS");
-  return lacking != nullptr && std::strstr(lacking, feature) != nullptr;
+void report_fault(const char* line, std::size_t size) {
+  static_cast<void>(::write(STDERR_FILENO, line, size));
+}
+
+void set_fault_error() {
+  errno = EIO;
 }
 #endif
 
@@ -141,11 +139,11 @@ std::string_view error_text(int code) {
 }
 
 bool write_standard_output(std::string_view bytes) {
-  return write_fd(STDOUT_FILENO, bytes.data(), bytes.size(), "write standard output");
+  return write_all(File{STDOUT_FILENO}, bytes.data(), bytes.size(), "write standard output");
 }
 
 void write_standard_error(std::string_view bytes) {
-  write_fd(STDERR_FILENO, bytes.data(), bytes.size(), "write standard error");
+  write_all(File{STDERR_FILENO}, bytes.data(), bytes.size(), "write standard error");
 }
 
 bool interrupted() {

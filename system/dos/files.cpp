@@ -1,0 +1,327 @@
+// MS-DOS: the files of a run through DOS's handles. DOS runs one program at a time, so there is
+// no lock to take and no other run to replace a file. FAT has no links, so one file has one fully
+// qualified name; a standard stream, open before the run starts, is told from a named file by
+// what its handle and the file's directory entry both show.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "system/dos/calls.h"
+#include "system/code_page.h"
+#include "system/dos/files.h"
+#include "system/dos/names.h"
+#include "system/paths.h"
+
+namespace vornak {
+
+namespace {
+
+std::uint16_t handle(File file) {
+  return static_cast<std::uint16_t>(file.handle);
+}
+
+/// The outputs this run made only to hold their names, each as its handle plus one, until closed.
+std::uint16_t placeholders[8];
+
+/// The slot of `file` among the placeholders; for a closed file, a free slot.
+std::uint16_t* placeholder_of(File file) {
+  const auto key = static_cast<std::uint16_t>(file.handle + 1);
+  for (std::uint16_t& held : placeholders) {
+    if (held == key)
+      return &held;
+  }
+  return nullptr;
+}
+
+/// A file whose writes may need clusters the disk does not have. DOSBox's FAT driver, asked to
+/// write into an empty file with no cluster free, links a cluster that another file holds (or
+/// none) and so damages the disk: such a write is refused before DOS sees it.
+struct Watch {
+  bool used = false;
+  std::uint16_t handle = 0;
+  std::uint8_t drive = 0;        ///< 1 for A:, as function 36h takes it
+  std::uint32_t position = 0;
+  std::uint32_t allocated = 0;   ///< bytes that the file's clusters hold at least
+};
+
+Watch watches[8];
+
+Watch* watch_of(File file) {
+  for (Watch& watch : watches) {
+    if (watch.used && watch.handle == file.handle)
+      return &watch;
+  }
+  return nullptr;
+}
+
+/// False, with a full disk as the reason, when writing `size` bytes at the position needs a cluster and none is free.
+bool room_for(Watch& watch, std::uint16_t size) {
+  const std::uint32_t end = watch.position + size;
+  if (end <= watch.allocated)
+    return true;
+  dos::DiskSpace space;
+  if (!dos::disk_free(watch.drive, space))
+    return false;
+  const std::uint32_t cluster = space.cluster_bytes == 0 ? 1 : space.cluster_bytes;
+  const auto whole = [cluster](std::uint32_t bytes) { return (bytes + cluster - 1) / cluster * cluster; };
+  if (end > whole(watch.allocated) && space.free_clusters == 0) {
+    dos::fail_with(dos::disk_full);
+    return false;
+  }
+  // A write that needs more clusters than are free falls short, and the run stops there.
+  watch.allocated = whole(end);
+  return true;
+}
+
+bool same_text(const char* a, const char* b) {
+  std::size_t at = 0;
+  for (; a[at] != '\0' && a[at] == b[at]; ++at) {
+  }
+  return a[at] == b[at];
+}
+
+/// What tells one file on FAT from another when no two handles can be compared: its size and the time of its last change.
+struct Stamp {
+  std::uint32_t size = 0;
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+
+  bool operator==(const Stamp&) const = default;
+};
+
+/// A standard stream as the run found it: a file or not, and which.
+struct Stream {
+  bool asked = false;
+  bool file = false;        ///< a file on a disk, not a device
+  std::uint8_t drive = 0;   ///< its drive, 0 for A:
+  Stamp stamp;
+};
+
+Stream streams[2];
+
+/// The drive and stamp of the file that standard stream `handle` writes, through the handle;
+/// false for a device.
+bool stream_file(std::uint16_t handle, std::uint8_t& drive, Stamp& stamp) {
+  std::uint16_t info = 0;
+  if (!dos::device_info(handle, info) || (info & 0x80) != 0)
+    return false;
+  drive = static_cast<std::uint8_t>(info & 0x3F);
+  // The commit makes what the shell wrote reach the directory entry. The size is where the end
+  // is, the position put back after.
+  std::uint32_t here = 0;
+  std::uint32_t back = 0;
+  return dos::commit(handle) && dos::seek(handle, dos::from_here, 0, here) &&
+         dos::seek(handle, dos::from_end, 0, stamp.size) && dos::seek(handle, dos::from_start, static_cast<std::int32_t>(here), back) &&
+         dos::file_time(handle, stamp.time, stamp.date);
+}
+
+/// The stamp of the file at the canonical `path`, from its directory entry.
+bool entry_stamp(const char* path, Stamp& stamp) {
+  dos::FindData found{};
+  if (!dos::find_first(path, dos::hidden | dos::system, found))
+    return false;
+  stamp = {found.size, found.time, found.date};
+  return true;
+}
+
+/// The last part of the canonical `path` as a directory entry spells it: 8 and 3 bytes, blank-padded.
+void entry_name(const char* path, char (&name)[11]) {
+  const char* last = path + last_part(path, true).start;
+  for (char& c : name)
+    c = ' ';
+  std::size_t to = 0;
+  for (; *last != '\0'; ++last) {
+    if (*last == '.') {
+      to = 8;
+    } else if (to < sizeof name) {
+      name[to++] = *last;
+    }
+  }
+}
+
+/// True where DOS keeps a system file table entry for `handle` and it names a file other than
+/// the one at `path`. DOSBox keeps none; there the drive, size and time stand for the name.
+bool table_names_another(std::uint16_t handle, const char* path) {
+  unsigned char entry[0x2B];
+  if (!dos::file_table_entry(handle, entry) || entry[0x20] <= ' ')
+    return false;
+  char wanted[11];
+  entry_name(path, wanted);
+  for (std::size_t c = 0; c < sizeof wanted; ++c) {
+    if (entry[0x20 + c] != static_cast<unsigned char>(wanted[c]))
+      return true;
+  }
+  return false;
+}
+
+// The canonical name of the list, kept for the outputs' comparisons with it.
+const char* canonical_for = nullptr;
+char list_canonical[128];
+
+}  // namespace
+
+void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
+  for (Watch& free : watches) {
+    if (!free.used) {
+      free = {true, handle(file), static_cast<std::uint8_t>((info & 0x3F) + 1), 0, size};
+      return;
+    }
+  }
+}
+
+bool dos::made_by_run(File file) {
+  return placeholder_of(file) != nullptr;
+}
+
+int last_error() {
+  return dos::error();
+}
+
+bool open_list(const char* name, File& list) {
+  // A directory cannot be read as a list.
+  std::uint16_t attributes = 0;
+  if (dos::get_attributes(name, attributes) && (attributes & dos::directory) != 0) {
+    dos::fail_with(dos::access_denied);
+    return false;
+  }
+  std::uint16_t opened = 0;
+  if (!dos::open(name, dos::for_reading, opened))
+    return false;
+  list.handle = opened;
+  return true;
+}
+
+bool wait_for_list(const char* /*name*/, File& /*list*/) {
+  return true;
+}
+
+long read_list(File list, char* bytes, std::size_t size) {
+  std::uint16_t got = 0;
+  return dos::read(handle(list), bytes, size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size), got) ? static_cast<long>(got) : -1;
+}
+
+bool open_output(const char* name, File& output, bool& created) {
+  created = false;
+  // DOS refuses to open a read-only file for writing, but DOSBox's FAT driver opens it: the
+  // attribute is asked first, so a read-only output fails on every DOS alike.
+  std::uint16_t attributes = 0;
+  if (dos::get_attributes(name, attributes) && (attributes & (dos::read_only | dos::directory)) != 0) {
+    dos::fail_with(dos::access_denied);
+    return false;
+  }
+  std::uint16_t opened = 0;
+  if (dos::open(name, dos::for_writing, opened)) {
+    output.handle = opened;
+    return true;
+  }
+  // Created only when missing, and with function 5Bh, which would fail rather than empty a file.
+  if (dos::error() != dos::file_not_found || !dos::create_new(name, 0, opened))
+    return false;
+  created = true;
+  output.handle = opened;
+  if (std::uint16_t* free = placeholder_of(File{}))
+    *free = static_cast<std::uint16_t>(opened + 1);
+  return true;
+}
+
+bool is_list(File /*list*/, const char* list_name, const char* name) {
+  if (canonical_for != list_name) {
+    canonical_for = nullptr;
+    if (!dos::canonical(list_name, list_canonical))
+      return false;
+    canonical_for = list_name;
+  }
+  char path[128];
+  return dos::canonical(name, path) && same_text(list_canonical, path);
+}
+
+bool standard_stream_is(bool error, const char* name) {
+  // Asked of the name, not of a second handle: DOSBox's FAT driver loses a cluster when the
+  // file the shell writes is opened again. A false match refuses a run; it never loses a file.
+  const std::uint16_t handle = error ? 2 : 1;
+  Stream& stream = streams[error ? 1 : 0];
+  if (!stream.asked) {
+    stream.asked = true;
+    stream.file = stream_file(handle, stream.drive, stream.stamp);
+  }
+  if (!stream.file)
+    return false;
+  char path[128];
+  Stamp stamp;
+  return dos::canonical(name, path) && path[1] == ':' && path[0] - 'A' == stream.drive && entry_stamp(path, stamp) &&
+         stamp == stream.stamp && !table_names_another(handle, path);
+}
+
+bool same_regular_file(File /*a*/, File /*b*/) {
+  // The outputs are distinct names in one folder, and FAT has no links.
+  return false;
+}
+
+Lock lock_file(File /*output*/, bool /*wait*/) {
+  return Lock::held;
+}
+
+void unlock_file(File /*output*/) {}
+
+Identity identity_of(File /*file*/) {
+  return {};
+}
+
+bool names_file(const char* /*name*/, File /*file*/) {
+  return true;
+}
+
+void remove_created(const char* name, File& file) {
+  // Closed first: a file removed while open is lost from the FAT but not from the handle.
+  close_file(file);
+  dos::remove(name);
+}
+
+bool cut_file(File output, std::uint64_t length) {
+  std::uint32_t position = 0;
+  std::uint16_t wrote = 0;
+  // A write of no bytes ends the file at the position.
+  if (!dos::seek(handle(output), dos::from_start, static_cast<std::int32_t>(length), position) ||
+      !dos::write(handle(output), nullptr, 0, wrote, "write"))
+    return false;
+  if (Watch* watched = watch_of(output))
+    watched->allocated = watched->position = position;
+  return true;
+}
+
+std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call) {
+  Watch* watched = watch_of(to);
+  const std::uint16_t chunk = size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size);
+  std::uint16_t wrote = 0;
+  if ((watched != nullptr && !room_for(*watched, chunk)) || !dos::write(handle(to), bytes, chunk, wrote, call))
+    return 0;
+  if (watched != nullptr)
+    watched->position += wrote;
+  // A write that takes nothing is a full disk.
+  if (wrote == 0)
+    dos::fail_with(dos::disk_full);
+  return wrote;
+}
+
+bool rewind_file(File output) {
+  std::uint32_t position = 0;
+  if (!dos::seek(handle(output), dos::from_start, 0, position))
+    return false;
+  if (Watch* watched = watch_of(output))
+    watched->position = 0;
+  return true;
+}
+
+bool close_file(File& file) {
+  if (!file.is_open())
+    return true;
+  if (Watch* watched = watch_of(file))
+    watched->used = false;
+  if (std::uint16_t* held = placeholder_of(file))
+    *held = 0;
+  const bool closed = dos::close(handle(file));
+  file.handle = -1;
+  return closed;
+}
+
+}  // namespace vornak

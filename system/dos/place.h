@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vornak {
+
+/// An output as MS-DOS keeps it: FAT has no links, so the name the run opened is the file's.
+struct Place {
+  const char* name = nullptr;   ///< the output's name, as the run opened it
+  std::uint16_t attributes = 0;  ///< the hidden, system and archive attributes a new file gets
+  std::uint16_t device = 0;      ///< the handle's device information: its drive, for the disk's free room
+};
+
+}  // namespace vornak

@@ -1,0 +1,128 @@
+// MS-DOS: the primitives under the replacement of an output. DOS renames no open file and
+// renames over none, so the old file is closed and renamed aside, to the first free name of
+// NAME.~00 to NAME.~99, before the new file, NAME.$nn, takes its name.
+
+#include <cstdint>
+
+#include "system/dos/calls.h"
+#include "system/dos/files.h"
+#include "system/dos/names.h"
+#include "system/replace.h"
+
+namespace vornak {
+
+namespace {
+
+// The attributes an output's new file takes from the old one; a read-only output never opens.
+constexpr std::uint16_t kept_attributes = dos::hidden | dos::system | dos::archive;
+
+/// The name that `role` stands for, built in one of three buffers, so that a call may take two.
+const char* name_of(const Replacement& replacement, Role role) {
+  static char names[3][128];
+  if (role == Role::output)
+    return replacement.place.name;
+  char(&name)[128] = names[static_cast<int>(role)];
+  const bool fresh = role == Role::fresh;
+  dos::derived_name(replacement.place.name, fresh ? '$' : '~', static_cast<unsigned>(fresh ? replacement.fresh : replacement.aside), name);
+  return name;
+}
+
+/// True when something bears `name`: a file, a folder or a label.
+bool borne(const char* name) {
+  std::uint16_t attributes = 0;
+  return dos::get_attributes(name, attributes);
+}
+
+bool examine(const char* name, File output, Place& place, InPlace& why) {
+  // A character device (NUL, a printer) is written where it is.
+  if (!dos::device_info(static_cast<std::uint16_t>(output.handle), place.device))
+    return false;
+  why = InPlace::not_regular;
+  if ((place.device & 0x80) != 0)
+    return true;
+  // Made with the old file's attributes: DOSBox sets none on a file that exists.
+  if (!dos::get_attributes(name, place.attributes))
+    return false;
+  place.attributes &= kept_attributes;
+  place.name = name;
+  why = InPlace::no;
+  return true;
+}
+
+std::uint64_t number(Role /*role*/, unsigned attempt) {
+  return attempt;
+}
+
+Result make(const Replacement& replacement, File /*output*/, File& made) {
+  const char* const fresh = name_of(replacement, Role::fresh);
+  std::uint16_t opened = 0;
+  // Function 5Bh fails where anything bears the name: a file of the user's is never touched.
+  if (dos::create_new(fresh, replacement.place.attributes, opened)) {
+    made.handle = opened;
+    dos::watch_writes(made, replacement.place.device, 0);
+    return Result::done;
+  }
+  if (dos::error() == dos::file_exists)
+    return Result::taken;
+  // The folder takes no new file (a full root directory, a write-protected folder of a network).
+  return dos::error() == dos::access_denied ? Result::refused : Result::failed;
+}
+
+bool ready_in_place(const Replacement& replacement, File output) {
+  if (replacement.in_place != InPlace::folder)
+    return true;
+  std::uint32_t size = 0;
+  std::uint32_t start = 0;
+  const auto at = static_cast<std::uint16_t>(output.handle);
+  if (!dos::seek(at, dos::from_end, 0, size) || !dos::seek(at, dos::from_start, 0, start))
+    return false;
+  dos::watch_writes(output, replacement.place.device, size);
+  return true;
+}
+
+bool close_old(File& output, bool& made_by_run) {
+  made_by_run = dos::made_by_run(output);
+  return close_file(output);
+}
+
+Result rename(const Replacement& replacement, Role from, Role to) {
+  return dos::rename(name_of(replacement, from), name_of(replacement, to)) ? Result::done : Result::failed;
+}
+
+Result rename_new(const Replacement& replacement, Role from, Role to) {
+  if (rename(replacement, from, to) == Result::done)
+    return Result::done;
+  // DOS gives the same "access denied" for a name in use as for a folder it may not change.
+  const std::uint16_t reason = dos::error();
+  if (reason == dos::access_denied && borne(name_of(replacement, to)))
+    return Result::taken;
+  dos::fail_with(reason);
+  return Result::failed;
+}
+
+Result remove(const Replacement& replacement, Role role) {
+  return dos::remove(name_of(replacement, role)) ? Result::done : Result::failed;
+}
+
+void set_error(int code) {
+  dos::fail_with(static_cast<std::uint16_t>(code));
+}
+
+}  // namespace
+
+const Primitives platform_primitives = {
+    examine, number, make,
+    nullptr,  // make_like: the attributes are given as the file is made
+    ready_in_place,
+    nullptr,  // can_move: nothing else runs that could hold the file
+    close_old,
+    nullptr,  // exchange
+    nullptr,  // replace
+    nullptr,  // link: FAT has none
+    rename, rename_new, remove,
+    nullptr,  // release: nothing is held
+    set_error,
+    false,
+};
+
+}  // namespace vornak

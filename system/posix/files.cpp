@@ -1,0 +1,240 @@
+// Linux and other POSIX systems: the files, on plain descriptors. Each call to the system goes
+// through one small wrapper here or in replace.cpp, which the test build can make fail.
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "system/fault.h"
+#include "system/files.h"
+#include "system/posix/posix.h"
+
+namespace vornak {
+
+namespace {
+
+int fd(File file) {
+  return static_cast<int>(file.handle);
+}
+
+bool is_regular(int of, struct stat& status) {
+  return status_of(of, status) && S_ISREG(status.st_mode);
+}
+
+/// Clears O_NONBLOCK, which was wanted for the open only.
+bool blocking(int of) {
+  if (injected_fault("fcntl"))
+    return false;
+  const int flags = ::fcntl(of, F_GETFL);
+  return flags != -1 && ::fcntl(of, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+/// Opens `name` for writing only, without waiting for a FIFO's reader.
+int open_write_only(const char* name, int extra) {
+  return open_at(AT_FDCWD, name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | extra);
+}
+
+}  // namespace
+
+int open_at(int dir, const char* name, int flags, mode_t mode) {
+  for (;;) {
+    if (injected_fault("open"))
+      return -1;
+    const int opened = ::openat(dir, name, flags, mode);
+    if (opened >= 0 || errno != EINTR || stop_requested())
+      return opened;
+  }
+}
+
+bool status_of(int of, struct stat& status) {
+  return !injected_fault("fstat") && ::fstat(of, &status) == 0;
+}
+
+bool status_at(int dir, const char* name, struct stat& status, int flags) {
+  return !injected_fault("fstatat") && ::fstatat(dir, name, &status, flags) == 0;
+}
+
+int last_error() {
+  return errno;
+}
+
+bool open_list(const char* name, File& list) {
+  // No controlling terminal from a terminal named as the list; no wait for a FIFO's writer
+  // before the run knows whether the FIFO is one of its outputs.
+  const int opened = open_at(AT_FDCWD, name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (opened < 0)
+    return false;
+  list.handle = opened;
+  struct stat status {};
+  if (!status_of(opened, status))
+    return false;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return S_ISFIFO(status.st_mode) || blocking(opened);
+}
+
+bool wait_for_list(const char* name, File& list) {
+  struct stat status {};
+  if (!status_of(fd(list), status))
+    return false;
+  if (!S_ISFIFO(status.st_mode))
+    return true;
+  // Opened again, this time waiting for a writer: read from the first descriptor, a FIFO that
+  // nobody has opened yet would look like an empty list.
+  const int opened = open_at(AT_FDCWD, name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0)
+    return false;
+  struct stat reopened {};
+  if (!status_of(opened, reopened) || !same_inode(reopened, status)) {
+    ::close(opened);
+    return false;
+  }
+  close_file(list);
+  list.handle = opened;
+  return true;
+}
+
+long read_list(File list, char* bytes, std::size_t size) {
+  for (;;) {
+    if (injected_fault("read"))
+      return -1;
+    const ssize_t got = ::read(fd(list), bytes, size);
+    if (got >= 0 || errno != EINTR || stop_requested())
+      return got < 0 ? -1 : static_cast<long>(got);
+  }
+}
+
+bool is_list(File list, const char* /*list_name*/, const char* name) {
+  // From the open list, not its name, so that links, other spellings, FIFOs and devices count.
+  return names_file(name, list);
+}
+
+bool open_output(const char* name, File& output, bool& created) {
+  // Non-blocking only for the open: a FIFO that nobody reads fails at once (ENXIO) instead of
+  // hanging the run with its other outputs open.
+  int opened = -1;
+  // A name that is missing and then there again is another run's doing; a few rounds settle it.
+  for (int round = 0; round < 8; ++round) {
+    created = false;
+    opened = open_write_only(name, 0);
+    if (opened >= 0 || errno != ENOENT)
+      break;
+    created = true;
+    opened = open_write_only(name, O_CREAT | O_EXCL);
+    if (opened >= 0 || errno != EEXIST)
+      break;
+    // A link that leads to no file: it is there, and nothing can be opened through it.
+    struct stat link {};
+    if (status_at(AT_FDCWD, name, link, AT_SYMLINK_NOFOLLOW) && S_ISLNK(link.st_mode)) {
+      errno = ENOENT;
+      break;
+    }
+  }
+  if (opened < 0)
+    return false;
+  output.handle = opened;
+  return blocking(opened);
+}
+
+bool same_regular_file(File a, File b) {
+  struct stat first {};
+  struct stat second {};
+  return is_regular(fd(a), first) && is_regular(fd(b), second) && same_inode(first, second);
+}
+
+bool standard_stream_is(bool error, const char* name) {
+  struct stat named {};
+  struct stat stream {};
+  return status_at(AT_FDCWD, name, named, 0) && status_of(error ? STDERR_FILENO : STDOUT_FILENO, stream) &&
+         (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode)) && same_inode(named, stream);
+}
+
+Lock lock_file(File output, bool wait) {
+  // fcntl locks, not flock: they hold across NFS too. Devices and pipes are not shared files.
+  struct stat status {};
+  if (!is_regular(fd(output), status))
+    return Lock::held;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  for (;;) {
+    if (injected_fault("lock"))
+      return Lock::unavailable;
+    if (::fcntl(fd(output), wait ? F_SETLKW : F_SETLK, &whole) == 0)
+      return Lock::held;
+    if (stop_requested())
+      return Lock::interrupted;
+    if (!wait && (errno == EAGAIN || errno == EACCES))
+      return Lock::busy;
+    // ENOLCK (NFS without a lock manager), EOPNOTSUPP and the like: no lock to be had.
+    if (errno != EINTR)
+      return Lock::unavailable;
+  }
+}
+
+void unlock_file(File output) {
+  struct flock whole {};
+  whole.l_type = F_UNLCK;
+  whole.l_whence = SEEK_SET;
+  if (!injected_fault("unlock"))
+    ::fcntl(fd(output), F_SETLK, &whole);
+}
+
+Identity identity_of(File file) {
+  struct stat status {};
+  if (!status_of(fd(file), status))
+    return {};
+  return {static_cast<std::uint64_t>(status.st_dev), 0, static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool names_file(const char* name, File file) {
+  struct stat opened {};
+  struct stat named {};
+  return status_of(fd(file), opened) && status_at(AT_FDCWD, name, named, 0) && same_inode(opened, named);
+}
+
+void remove_created(const char* name, File& file) {
+  if (names_file(name, file) && !injected_fault("unlink"))
+    ::unlink(name);
+  close_file(file);
+}
+
+bool cut_file(File output, std::uint64_t length) {
+  struct stat status {};
+  if (!status_of(fd(output), status))
+    return false;
+  return !S_ISREG(status.st_mode) || (!injected_fault("ftruncate") && ::ftruncate(fd(output), static_cast<off_t>(length)) == 0);
+}
+
+std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call) {
+  return write_fd(fd(to), bytes, size, call);
+}
+
+bool rewind_file(File output) {
+  return !injected_fault("lseek") && ::lseek(fd(output), 0, SEEK_SET) == 0;
+}
+
+bool close_file(File& file) {
+  if (!file.is_open())
+    return true;
+  const int closing = fd(file);
+  file.handle = -1;
+  // The descriptor is gone either way: a second close could close another run's file.
+  if (injected_fault("close")) {
+    ::close(closing);
+    errno = EIO;
+    return false;
+  }
+  return ::close(closing) == 0;
+}
+
+}  // namespace vornak

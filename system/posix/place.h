@@ -1,0 +1,13 @@
+#pragma once
+
+#include <climits>
+
+namespace vornak {
+
+/// The folder of the file that an output's name finally leads to, and that file's name in it.
+struct Place {
+  int folder = -1;           ///< an O_PATH descriptor of the folder, AT_FDCWD for the current one; -1 for none
+  char name[NAME_MAX + 1]{};  ///< the file's name in the folder
+};
+
+}  // namespace vornak

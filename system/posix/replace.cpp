@@ -1,0 +1,291 @@
+// Linux and other POSIX systems: the primitives under the replacement of an output, each one
+// call to the system in the folder of the file the output's name finally leads to. The new file
+// is ".NAME.XXXXXX" beside it, the old file's aside name that with ".old".
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "system/fault.h"
+#include "system/posix/posix.h"
+#include "system/replace.h"
+
+namespace vornak {
+
+namespace {
+
+/// The name that `role` stands for in `replacement`, built in one of three buffers, so that a
+/// call may take two names at once.
+const char* name_of(const Replacement& replacement, Role role) {
+  static char names[3][NAME_MAX + 1];
+  if (role == Role::output)
+    return replacement.place.name;
+  char* const name = names[static_cast<int>(role)];
+  const std::size_t base = std::strlen(replacement.place.name);
+  name[0] = '.';
+  std::memcpy(name + 1, replacement.place.name, base);
+  char* at = name + 1 + base;
+  *at++ = '.';
+  std::uint64_t mix = replacement.fresh;
+  for (int digit = 0; digit < 6; ++digit, mix /= 36)
+    *at++ = "0123456789abcdefghijklmnopqrstuvwxyz"[mix % 36];
+  if (role == Role::aside) {
+    std::memcpy(at, ".old", 4);
+    at += 4;
+    if (replacement.aside > 0)
+      at += std::snprintf(at, 8, "%u", static_cast<unsigned>(replacement.aside % 1000000));
+  }
+  *at = '\0';
+  return name;
+}
+
+/// Room a name needs beyond the output's: the point, the random part and the aside suffix.
+constexpr std::size_t name_room = 1 + 1 + 6 + 4 + 6;
+
+int folder_of(const Replacement& replacement) {
+  return replacement.place.folder;
+}
+
+void close_folder(int& folder) {
+  if (folder >= 0)
+    ::close(folder);
+  folder = -1;
+}
+
+/// Follows the links of `name` to the file it finally leads to, as a folder and a name in it,
+/// without building a path that could outgrow PATH_MAX.
+bool final_place(const char* name, Place& place) {
+  static char current[PATH_MAX];
+  static char target[PATH_MAX];
+  if (std::strlen(name) >= sizeof current) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::strcpy(current, name);
+  int dir = AT_FDCWD;
+  const auto give_up = [&dir](int error) {
+    if (dir != AT_FDCWD)
+      ::close(dir);
+    errno = error;
+    return false;
+  };
+  // The kernel's own limit on the links of one path.
+  for (int hops = 0; hops < 40; ++hops) {
+    char* base = std::strrchr(current, '/');
+    if (base != nullptr) {
+      // "/x" keeps its root; "a/b/x" its folder a/b.
+      char* const cut = base == current ? base + 1 : base;
+      const char kept = *cut;
+      *cut = '\0';
+      const int folder = open_at(dir, current, O_PATH | O_DIRECTORY | O_CLOEXEC);
+      *cut = kept;
+      if (folder < 0)
+        return give_up(errno);
+      if (dir != AT_FDCWD)
+        ::close(dir);
+      dir = folder;
+      ++base;
+    } else {
+      base = current;
+    }
+    if (std::strlen(base) + name_room > NAME_MAX)
+      return give_up(ENAMETOOLONG);
+    if (injected_fault("readlink"))
+      return give_up(errno);
+    const ssize_t length = ::readlinkat(dir, base, target, sizeof target - 1);
+    if (length < 0) {
+      if (errno != EINVAL)
+        return give_up(errno);
+      place.folder = dir;
+      std::strcpy(place.name, base);
+      return true;
+    }
+    target[length] = '\0';
+    // A relative target is read from the link's folder, which `dir` now is.
+    std::memmove(current, target, static_cast<std::size_t>(length) + 1);
+  }
+  return give_up(ELOOP);
+}
+
+bool examine(const char* name, File output, Place& place, InPlace& why) {
+  struct stat status {};
+  const int fd = static_cast<int>(output.handle);
+  if (!status_of(fd, status))
+    return false;
+  // A device, a FIFO or a file with other names would not be the same file after a rename.
+  if (!S_ISREG(status.st_mode)) {
+    why = InPlace::not_regular;
+    return true;
+  }
+  if (status.st_nlink != 1) {
+    why = InPlace::other_names;
+    return true;
+  }
+  // A rename would drop an access control list.
+  if (!injected_fault("fgetxattr") && ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0) {
+    why = InPlace::access_list;
+    return true;
+  }
+  // Beside the file that a link finally leads to, so that the link stays a link.
+  if (!final_place(name, place))
+    return false;
+  struct stat final_status {};
+  const bool found = status_at(place.folder, place.name, final_status, AT_SYMLINK_NOFOLLOW);
+  if (!found || !same_inode(final_status, status)) {
+    // Where the name led elsewhere, errno still holds the EINVAL by which readlinkat said the
+    // last name was no link: the reason is that the file moved.
+    const int error = found ? ESTALE : errno;
+    close_folder(place.folder);
+    errno = error;
+    return false;
+  }
+  why = InPlace::no;
+  return true;
+}
+
+std::uint64_t number(Role role, unsigned attempt) {
+  if (role == Role::aside)
+    return attempt;
+  // Random enough that runs in one folder rarely meet: the clock, the process and a count.
+  static unsigned long counter = 0;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 16) ^ (++counter * 2654435761UL);
+}
+
+Result result_of(bool done) {
+  return done ? Result::done : errno == EEXIST ? Result::taken : Result::failed;
+}
+
+Result make(const Replacement& replacement, File /*output*/, File& made) {
+  // Mode 0600 until the old mode is copied.
+  const int fd = open_at(folder_of(replacement), name_of(replacement, Role::fresh),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    made.handle = fd;
+    return Result::done;
+  }
+  return errno == EACCES || errno == EPERM || errno == EROFS ? Result::refused : result_of(false);
+}
+
+/// Copies every extended attribute of `from` to `to`; false when one cannot be read or given.
+bool copy_attributes(int from, int to) {
+  static char names[4096];
+  static char value[4096];
+  if (injected_fault("flistxattr"))
+    return false;
+  const ssize_t length = ::flistxattr(from, names, sizeof names);
+  if (length < 0)
+    return errno == ENOTSUP;
+  for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
+    // The new file gets the folder's security label, which a run may not set by hand.
+    if (std::strcmp(name, "security.selinux") == 0)
+      continue;
+    if (injected_fault("fgetxattr"))
+      return false;
+    const ssize_t size = ::fgetxattr(from, name, value, sizeof value);
+    if (size < 0 || injected_fault("fsetxattr") || ::fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) != 0)
+      return false;
+  }
+  return true;
+}
+
+InPlace make_like(const Replacement& /*replacement*/, File output, File made) {
+  const int old = static_cast<int>(output.handle);
+  const int fresh = static_cast<int>(made.handle);
+  struct stat status {};
+  if (!status_of(old, status))
+    return InPlace::owner;
+  // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits. The
+  // new file's own are asked, not the run's: a set-group-ID folder gives its group to new files.
+  struct stat made_status {};
+  const bool owner_kept = (status_of(fresh, made_status) && made_status.st_uid == status.st_uid && made_status.st_gid == status.st_gid) ||
+                          (!injected_fault("fchown") && ::fchown(fresh, status.st_uid, status.st_gid) == 0);
+  if (!owner_kept || injected_fault("fchmod") || ::fchmod(fresh, status.st_mode & 07777) != 0)
+    return InPlace::owner;
+  return copy_attributes(old, fresh) ? InPlace::no : InPlace::access_list;
+}
+
+bool ready_in_place(const Replacement& /*replacement*/, File /*output*/) {
+  return true;
+}
+
+/// renameat2 in the folder, through the seam.
+bool rename_in(const Replacement& replacement, Role from, Role to, unsigned flags) {
+  if (injected_fault("rename"))
+    return false;
+  const int folder = folder_of(replacement);
+  return ::renameat2(folder, name_of(replacement, from), folder, name_of(replacement, to), flags) == 0;
+}
+
+Result exchange(const Replacement& replacement) {
+  if (lacks("exchange")) {
+    errno = EINVAL;
+    return Result::unsupported;
+  }
+  if (rename_in(replacement, Role::fresh, Role::output, RENAME_EXCHANGE))
+    return Result::done;
+  return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? Result::unsupported : Result::failed;
+}
+
+Result link(const Replacement& replacement, Role from, Role to) {
+  if (injected_fault("link"))
+    return Result::failed;
+  if (lacks("link")) {
+    errno = EPERM;
+    return Result::unsupported;
+  }
+  const int folder = folder_of(replacement);
+  if (::linkat(folder, name_of(replacement, from), folder, name_of(replacement, to), 0) == 0)
+    return Result::done;
+  // FAT and the like have no links.
+  return errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK ? Result::unsupported : result_of(false);
+}
+
+Result rename(const Replacement& replacement, Role from, Role to) {
+  return rename_in(replacement, from, to, 0) ? Result::done : Result::failed;
+}
+
+Result rename_new(const Replacement& replacement, Role from, Role to) {
+  if (rename_in(replacement, from, to, RENAME_NOREPLACE))
+    return Result::done;
+  // A file system that cannot refuse to replace: the name was free when it was chosen.
+  if (errno == EINVAL)
+    return rename(replacement, from, to);
+  return result_of(false);
+}
+
+Result remove(const Replacement& replacement, Role role) {
+  if (injected_fault("unlink") || ::unlinkat(folder_of(replacement), name_of(replacement, role), 0) != 0)
+    return Result::failed;
+  return Result::done;
+}
+
+void release(Place& place) {
+  close_folder(place.folder);
+}
+
+void set_error(int code) {
+  errno = code;
+}
+
+}  // namespace
+
+const Primitives platform_primitives = {
+    examine, number, make, make_like, ready_in_place,
+    nullptr,  // can_move: a rename asks nothing of the file it replaces, only of its folder
+    nullptr,  // close_old: an open file can be renamed
+    exchange,
+    nullptr,  // replace: exchange and link do it better
+    link, rename, rename_new, remove, release, set_error,
+    true,
+};
+
+}  // namespace vornak

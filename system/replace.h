@@ -1,0 +1,108 @@
+#pragma once
+
+// How an output's new file takes the old one's name and how that is undone: one set of steps
+// for every platform, over a table of primitives that each platform gives, each one call to the
+// system through the test build's seam. The steps try, in this order, what the file system
+// offers: an exchange of the two names; a replace that keeps the old file under a backup name;
+// a second name for the old file (a link) and the new file renamed over the first; the old
+// file moved aside and the new one moved in. A test may put a table of its own under them.
+
+#include <cstdint>
+
+#include "system/files.h"
+#include "system/place.h"
+
+namespace vornak {
+
+/// Where an output's new bytes go until the whole run has succeeded, and how far they have come.
+struct Replacement {
+  File file;                       ///< the new file, or the output itself when written in place
+  InPlace in_place = InPlace::no;  ///< why the output is written in place, if it is
+  bool made = false;               ///< the new file stands under its own name, for the run to remove
+  bool placed = false;             ///< the new file stands at the output's name, the old one beside it
+  bool exchanged = false;          ///< placed by an exchange: the old file is under the new file's name
+  bool old_closed = false;         ///< the old file's handle was closed for the renames (MS-DOS)
+  bool old_made = false;           ///< the old file is one the run made only to hold the name
+  std::uint64_t fresh = 0;         ///< the number of the new file's name, in the platform's naming rule
+  std::uint64_t aside = 0;         ///< the number of the name the old file is moved aside to
+  Place place;                     ///< the folder and name of the file the output's name leads to
+};
+
+/// Which of a replacement's names a primitive acts on.
+enum class Role : std::uint8_t {
+  output,  ///< the name of the file that the output's name finally leads to
+  fresh,   ///< the new file's own name
+  aside,   ///< the name the old file is moved aside to
+};
+
+/// What a primitive did.
+enum class Result : std::uint8_t {
+  done,
+  taken,        ///< a name it was to give is in use: the next name may do
+  unsupported,  ///< the file system cannot do this: another way may
+  refused,      ///< the folder takes no new file (from make only)
+  half,         ///< the old file went aside, the new one did not take its name (from replace only)
+  failed,       ///< nothing changed; the reason is in last_error()
+};
+
+/// What the steps ask of a platform. A null entry is a way the platform does not have.
+struct Primitives {
+  /// Why the open `output` at `name` must be written in place, or InPlace::no with `place` found; false when that cannot be told.
+  bool (*examine)(const char* name, File output, Place& place, InPlace& why);
+  /// The number of the name to try at `attempt`, for `role` fresh or aside.
+  std::uint64_t (*number)(Role role, unsigned attempt);
+  /// Makes the new file under the fresh name, where nothing bears it.
+  Result (*make)(const Replacement& replacement, File output, File& made);
+  /// Gives the made file what the old one is besides its bytes; the reason to write in place where it cannot.
+  InPlace (*make_like)(const Replacement& replacement, File output, File made);
+  /// Readies the output to be written over where it stands.
+  bool (*ready_in_place)(const Replacement& replacement, File output);
+  /// True when the old file can be moved (nothing holds it without sharing deletion).
+  bool (*can_move)(const Replacement& replacement);
+  /// Closes the old file where the system renames no open file; `made_by_run` says whether the run made it.
+  bool (*close_old)(File& output, bool& made_by_run);
+  /// Exchanges the names output and fresh.
+  Result (*exchange)(const Replacement& replacement);
+  /// Moves the old file to the aside name and the new one to the output's, as one call.
+  Result (*replace)(const Replacement& replacement);
+  /// Gives the file at `from` the name `to` as well.
+  Result (*link)(const Replacement& replacement, Role from, Role to);
+  /// Renames `from` to `to`, over a file at `to` where `renames_over`.
+  Result (*rename)(const Replacement& replacement, Role from, Role to);
+  /// Renames `from` to `to` where nothing bears `to`.
+  Result (*rename_new)(const Replacement& replacement, Role from, Role to);
+  /// Removes the name.
+  Result (*remove)(const Replacement& replacement, Role role);
+  /// Lets go of what `place` holds (a folder's descriptor).
+  void (*release)(Place& place);
+  /// Sets the platform's last error, as a failure of the tool's own.
+  void (*set_error)(int code);
+  /// rename() replaces a file at its target.
+  bool renames_over;
+};
+
+/// The platform's primitives.
+extern const Primitives platform_primitives;
+
+/// The primitives that the steps use: the platform's, or a test's.
+extern const Primitives* primitives;
+
+/// Readies the new file for the open `output`, called `name`, beside the file the name finally leads to, or the output itself where it must be written in place (`in_place` says why); false when neither can be had.
+bool begin_replacement(const char* name, File output, Replacement& replacement);
+
+/// True when put_in_place() will find the old file movable; false, with the reason, when not.
+bool can_put_in_place(const Replacement& replacement);
+
+/// Puts the closed new file at the output's name, the old file beside it for put_back(); false, with the reason and the old file at its name, when that failed.
+bool put_in_place(File& output, Replacement& replacement);
+
+/// Undoes put_in_place(): the old file back at the output's name; false when it could not be.
+bool put_back(Replacement& replacement);
+
+/// Removes the old file kept beside the new one, once every output is in place.
+void settle(Replacement& replacement);
+
+/// Removes the new file where it is not in place, and lets go of the replacement.
+void drop_replacement(Replacement& replacement);
+
+}  // namespace vornak

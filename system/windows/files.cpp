@@ -1,0 +1,252 @@
+// 64-bit Windows: the files, by their wide names and through handles, nothing from the C
+// runtime. Every call to the system goes through the failable wrappers of system/windows/win32.h.
+
+#include "system/windows/win32.h"
+
+namespace vornak {
+
+namespace {
+
+using win32::file_of;
+using win32::handle_of;
+using win32::max_path;
+
+/// Shared every way: a second run can open a file and wait for its lock, and the file can be
+/// replaced meanwhile.
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+/// The attributes a new file takes over from the one it replaces; ReplaceFileW keeps them on
+/// Windows, Wine's drops them.
+constexpr DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+wchar_t wide_name[max_path];
+
+/// Opens the UTF-8 `name` by its wide name; INVALID_HANDLE_VALUE also when it does not fit or is no UTF-8.
+HANDLE open_named(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  if (!win32::to_wide(name, wide_name)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  return win32::CreateFileW(wide_name, access, share, disposition, flags);
+}
+
+/// Moves the position of `handle` to `offset`, counted from the start of the file.
+bool seek_to(HANDLE handle, std::uint64_t offset) {
+  LARGE_INTEGER position = {};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return win32::SetFilePointerEx(handle, position, FILE_BEGIN) != 0;
+}
+
+bool is_disk_file(HANDLE handle) {
+  return GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+/// The identity of an open file: its volume's serial number and its index on that volume.
+struct FileId {
+  unsigned long long volume = 0;
+  unsigned char index[16] = {};
+};
+
+bool identify(HANDLE handle, FileId& identity) {
+  // FileIdInfo needs no access right to the file, so it works on a handle opened for writing
+  // only, such as a redirected standard output; systems before Windows 8 lack it.
+  FILE_ID_INFO id;
+  if (win32::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    identity.volume = id.VolumeSerialNumber;
+    CopyMemory(identity.index, id.FileId.Identifier, sizeof identity.index);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!win32::GetFileInformationByHandle(handle, &info))
+    return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  CopyMemory(identity.index, &info.nFileIndexLow, sizeof info.nFileIndexLow);
+  CopyMemory(identity.index + 4, &info.nFileIndexHigh, sizeof info.nFileIndexHigh);
+  return true;
+}
+
+bool same_file(HANDLE a, HANDLE b) {
+  FileId first;
+  FileId second;
+  return identify(a, first) && identify(b, second) && first.volume == second.volume &&
+         RtlEqualMemory(first.index, second.index, sizeof first.index);
+}
+
+/// True when `name` opens as the same file as `handle`; opened for its identity only, so any
+/// file or folder opens, whoever else holds it.
+bool name_is(const char* name, HANDLE handle) {
+  const HANDLE named = open_named(name, FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (named == INVALID_HANDLE_VALUE)
+    return false;
+  const bool same = same_file(handle, named);
+  win32::CloseHandle(named);
+  return same;
+}
+
+/// Opens `name` for writing and for its attributes. Not for deleting: ReplaceFileW opens the file
+/// it replaces without sharing deletion, and a waiting run's handle that could delete it would
+/// make that fail.
+HANDLE open_for_output(const char* name, DWORD disposition) {
+  return open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, disposition, FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+
+int last_error() {
+  return static_cast<int>(GetLastError());
+}
+
+bool open_list(const char* name, File& list) {
+  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
+  const HANDLE opened = open_named(name, GENERIC_READ, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (opened == INVALID_HANDLE_VALUE)
+    return false;
+  list = file_of(opened);
+  return true;
+}
+
+bool wait_for_list(const char* /*name*/, File& /*list*/) {
+  // A named pipe opens only once its server is there.
+  return true;
+}
+
+long read_list(File list, char* bytes, std::size_t size) {
+  DWORD got = 0;
+  const DWORD chunk = size > 1U << 30 ? 1U << 30 : static_cast<DWORD>(size);
+  if (win32::ReadFile(handle_of(list), bytes, chunk, &got))
+    return static_cast<long>(got);
+  // A pipe whose writer has gone is at its end.
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+bool is_list(File list, const char* /*list_name*/, const char* name) {
+  // Volume serial number and file index, as the system keeps them.
+  return name_is(name, handle_of(list));
+}
+
+bool open_output(const char* name, File& output, bool& created) {
+  // Opened as it is, or made where it is missing; the name can also be there and lead nowhere
+  // (a dangling link), or be removed and made again between the two, so the rounds are counted.
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  DWORD failed = ERROR_SUCCESS;
+  for (int round = 0; round < 4 && failed == ERROR_SUCCESS && opened == INVALID_HANDLE_VALUE; ++round) {
+    created = false;
+    opened = open_for_output(name, OPEN_EXISTING);
+    if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      // ReplaceFileW moves the old file away and the new one in as two steps: another run in
+      // between finds no file. Looked at once more after the other runs had the processor,
+      // before one is made there, which that run could then not put its new file over.
+      SwitchToThread();
+      opened = open_for_output(name, OPEN_EXISTING);
+    }
+    if (opened != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) {
+      failed = GetLastError();
+      break;
+    }
+    created = true;
+    opened = open_for_output(name, CREATE_NEW);
+    if (opened == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      failed = GetLastError();
+  }
+  if (opened == INVALID_HANDLE_VALUE) {
+    // Round after round the name was there to make and missing to open: it leads nowhere.
+    SetLastError(failed == ERROR_SUCCESS ? ERROR_CANT_RESOLVE_FILENAME : failed);
+    created = false;
+    return false;
+  }
+  // Windows refuses to open a read-only file for writing; Wine lets root open it. Its new bytes
+  // could not take its place either (ReplaceFileW refuses it), so it is refused here, as Windows would.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (is_disk_file(opened)) {
+    if (!win32::GetFileInformationByHandle(opened, &info)) {
+      // Held, not closed: a file that this call made goes with the run's other outputs, which
+      // only an open handle lets it remove.
+      output = file_of(opened);
+      return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      win32::CloseHandle(opened);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  output = file_of(opened);
+  return true;
+}
+
+bool same_regular_file(File a, File b) {
+  return is_disk_file(handle_of(a)) && is_disk_file(handle_of(b)) && same_file(handle_of(a), handle_of(b));
+}
+
+bool standard_stream_is(bool error, const char* name) {
+  const HANDLE stream = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  return stream != nullptr && stream != INVALID_HANDLE_VALUE && is_disk_file(stream) && name_is(name, stream);
+}
+
+Lock lock_file(File output, bool wait) {
+  if (!is_disk_file(handle_of(output)))
+    return Lock::held;
+  // Without LOCKFILE_FAIL_IMMEDIATELY the call waits for the run that holds the file.
+  OVERLAPPED whole = {};
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (win32::LockFileEx(handle_of(output), flags, &whole))
+    return Lock::held;
+  if (interrupted())
+    return Lock::interrupted;
+  return !wait && GetLastError() == ERROR_LOCK_VIOLATION ? Lock::busy : Lock::unavailable;
+}
+
+void unlock_file(File output) {
+  OVERLAPPED whole = {};
+  win32::UnlockFileEx(handle_of(output), &whole);
+}
+
+Identity identity_of(File file) {
+  FileId identity;
+  if (!identify(handle_of(file), identity))
+    return {};
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  CopyMemory(&low, identity.index, sizeof low);
+  CopyMemory(&high, identity.index + 8, sizeof high);
+  return {identity.volume, high, low};
+}
+
+bool names_file(const char* name, File file) {
+  return name_is(name, handle_of(file));
+}
+
+void remove_created(const char* name, File& file) {
+  const bool ours = names_file(name, file);
+  close_file(file);
+  if (ours && win32::to_wide(name, wide_name))
+    win32::DeleteFileW(wide_name);
+}
+
+bool cut_file(File output, std::uint64_t length) {
+  if (!is_disk_file(handle_of(output)))
+    return true;
+  return seek_to(handle_of(output), length) && win32::SetEndOfFile(handle_of(output)) != 0;
+}
+
+std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call) {
+  const DWORD chunk = size > 1U << 30 ? 1U << 30 : static_cast<DWORD>(size);
+  DWORD wrote = 0;
+  if ((call != nullptr && win32::fault(call)) || !::WriteFile(handle_of(to), bytes, chunk, &wrote, nullptr))
+    return 0;
+  return wrote;
+}
+
+bool rewind_file(File output) {
+  return is_disk_file(handle_of(output)) && seek_to(handle_of(output), 0);
+}
+
+bool close_file(File& file) {
+  if (!file.is_open())
+    return true;
+  const bool closed = win32::CloseHandle(handle_of(file)) != 0;
+  file.handle = -1;
+  return closed;
+}
+
+}  // namespace vornak

@@ -1,0 +1,187 @@
+// 64-bit Windows: the primitives under the replacement of an output, each one call to the
+// system by whole wide paths. The new file is "~NAME.<hex>.tmp" beside the file the output's name
+// finally leads to, the old file's aside name that with ".old".
+
+#include "system/replace.h"
+#include "system/windows/win32.h"
+
+namespace vornak {
+
+namespace {
+
+using win32::max_path;
+
+/// The attributes a new file takes over from the one it replaces; ReplaceFileW keeps them on
+/// Windows, Wine's drops them.
+constexpr DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+/// Room a name needs beyond the final path: "~", ".", 16 digits, ".tmp", ".old" and an aside number.
+constexpr int name_room = 64;
+
+/// Appends the hexadecimal digits of `value` at `to`; returns the end.
+wchar_t* append_hex(wchar_t* to, unsigned long long value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    *to++ = L"0123456789abcdef"[(value >> shift) & 0xF];
+  *to = L'\0';
+  return to;
+}
+
+/// The path that `role` stands for, built in one of three buffers, so that a call may take two.
+const wchar_t* path_of(const Replacement& replacement, Role role) {
+  static wchar_t paths[3][max_path];
+  const wchar_t* final_path = replacement.place.path;
+  if (role == Role::output)
+    return final_path;
+  const wchar_t* base = final_path;
+  for (const wchar_t* at = final_path; *at != L'\0'; ++at) {
+    if (*at == L'\\')
+      base = at + 1;
+  }
+  wchar_t* const path = paths[static_cast<int>(role)];
+  const auto folder = static_cast<std::size_t>(base - final_path);
+  CopyMemory(path, final_path, folder * sizeof(wchar_t));
+  wchar_t* to = path + folder;
+  *to++ = L'~';
+  lstrcpyW(to, base);
+  to += lstrlenW(base);
+  *to++ = L'.';
+  to = append_hex(to, replacement.fresh, 16);
+  lstrcpyW(to, role == Role::aside ? L".tmp.old" : L".tmp");
+  if (role == Role::aside && replacement.aside > 0)
+    append_hex(to + 8, replacement.aside, 4);
+  return path;
+}
+
+bool examine(const char* /*name*/, File output, Place& place, InPlace& why) {
+  const HANDLE old = win32::handle_of(output);
+  // A device or a pipe has no new file; one with other names would not be the same file after
+  // a replace.
+  why = InPlace::not_regular;
+  if (GetFileType(old) != FILE_TYPE_DISK)
+    return true;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!win32::GetFileInformationByHandle(old, &info))
+    return false;
+  why = InPlace::other_names;
+  if (info.nNumberOfLinks != 1)
+    return true;
+  // Beside the file that a link finally leads to, so that the link stays a link.
+  const DWORD length = win32::GetFinalPathNameByHandleW(old, place.path, max_path - name_room, FILE_NAME_NORMALIZED);
+  if (length == 0)
+    return false;
+  if (length >= max_path - name_room) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  place.attributes = info.dwFileAttributes & kept_attributes;
+  why = InPlace::no;
+  return true;
+}
+
+std::uint64_t number(Role role, unsigned attempt) {
+  if (role == Role::aside)
+    return attempt;
+  LARGE_INTEGER now = {};
+  QueryPerformanceCounter(&now);
+  return static_cast<unsigned long long>(now.QuadPart) ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ULL) ^ attempt;
+}
+
+Result make(const Replacement& replacement, File /*output*/, File& made) {
+  const DWORD attributes = replacement.place.attributes != 0 ? replacement.place.attributes : FILE_ATTRIBUTE_NORMAL;
+  // Shared with nobody: no other program sees it half written.
+  const HANDLE file = win32::CreateFileW(path_of(replacement, Role::fresh), GENERIC_WRITE | DELETE, 0, CREATE_NEW, attributes);
+  if (file != INVALID_HANDLE_VALUE) {
+    made = win32::file_of(file);
+    return Result::done;
+  }
+  // A folder the run may write in but not make files in: the file is written where it stands.
+  const DWORD failed = GetLastError();
+  return failed == ERROR_FILE_EXISTS ? Result::taken : failed == ERROR_ACCESS_DENIED ? Result::refused : Result::failed;
+}
+
+bool can_move(const Replacement& replacement) {
+  // The rename asks for deletion; a program that holds the old file without sharing it would
+  // make it fail halfway through the outputs, so it is asked now, before any name changes.
+  constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE probe = win32::CreateFileW(path_of(replacement, Role::output), DELETE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (probe == INVALID_HANDLE_VALUE)
+    return false;
+  // Opened for the question only: its close says nothing of the file.
+  win32::CloseHandle(probe);
+  return true;
+}
+
+/// True when ReplaceFileW failed at its own renames, or does not work on this file system, so
+/// that the two renames alone may still succeed.
+bool may_move_instead(DWORD failed) {
+  switch (failed) {
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_PARAMETER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Result replace(const Replacement& replacement) {
+  // With a backup name of its own the old file stands aside until it is settled; without one
+  // ReplaceFileW would delete it, and Wine's leaves a file of its own (rf*.tmp) when it fails.
+  // ReplaceFileW keeps the old file's owner and security on Windows.
+  if (win32::ReplaceFileW(path_of(replacement, Role::output), path_of(replacement, Role::fresh), path_of(replacement, Role::aside),
+                          REPLACEFILE_IGNORE_MERGE_ERRORS))
+    return Result::done;
+  const DWORD failed = GetLastError();
+  // Wine's ReplaceFileW moves the old file aside and the new one in as two steps; a run that
+  // starts between them creates the empty name to hold its lock, and the new file must go over
+  // it (that run finds its name moved and opens it again).
+  if (failed == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+    return Result::half;
+  return may_move_instead(failed) ? Result::unsupported : Result::failed;
+}
+
+Result moved(BOOL done) {
+  if (done)
+    return Result::done;
+  const DWORD failed = GetLastError();
+  return failed == ERROR_ALREADY_EXISTS || failed == ERROR_FILE_EXISTS ? Result::taken : Result::failed;
+}
+
+Result rename(const Replacement& replacement, Role from, Role to) {
+  return moved(win32::MoveFileExW(path_of(replacement, from), path_of(replacement, to), MOVEFILE_REPLACE_EXISTING));
+}
+
+Result rename_new(const Replacement& replacement, Role from, Role to) {
+  // Renamed rather than replaced, the new file gets the security that its folder gives new files.
+  return moved(win32::MoveFileExW(path_of(replacement, from), path_of(replacement, to), 0));
+}
+
+Result remove(const Replacement& replacement, Role role) {
+  // Where another program still holds the old file, it goes once that one lets go.
+  return win32::DeleteFileW(path_of(replacement, role)) ? Result::done : Result::failed;
+}
+
+void set_error(int code) {
+  SetLastError(static_cast<DWORD>(code));
+}
+
+}  // namespace
+
+const Primitives platform_primitives = {
+    examine, number, make,
+    nullptr,  // make_like: the attributes are given as the file is made, the security by ReplaceFileW
+    nullptr,  // ready_in_place
+    can_move,
+    nullptr,  // close_old: an open file can be renamed
+    nullptr,  // exchange: Windows has none
+    replace,
+    nullptr,  // link: ReplaceFileW keeps the old file aside itself
+    rename, rename_new, remove,
+    nullptr,  // release: nothing is held
+    set_error,
+    true,
+};
+
+}  // namespace vornak
