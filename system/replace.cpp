@@ -14,15 +14,6 @@ void release(Place& place) {
     primitives->release(place);
 }
 
-/// Writes the output in place for `why`, the new file, if any, gone.
-bool write_in_place(Replacement& replacement, File output, InPlace why) {
-  release(replacement.place);
-  replacement = {};
-  replacement.file = output;
-  replacement.in_place = why;
-  return primitives->ready_in_place == nullptr || primitives->ready_in_place(replacement, output);
-}
-
 /// After a failed step with the old file at its name again: the old file goes where the run
 /// made it only to hold the name and can no longer reach it by its handle. The step's reason stays.
 bool fail(Replacement& replacement) {
@@ -57,7 +48,7 @@ Result aside_by(Replacement& replacement, Way way) {
 /// The old file aside, the new one at the name: one way after the other until one works.
 bool take_name(Replacement& replacement) {
   const Primitives& p = *primitives;
-  if (p.exchange != nullptr) {
+  if (!renames_only && p.exchange != nullptr) {
     const Result result = p.exchange(replacement);
     if (result == Result::done) {
       replacement.exchanged = true;
@@ -66,8 +57,16 @@ bool take_name(Replacement& replacement) {
     if (result != Result::unsupported)
       return fail(replacement);
   }
-  if (p.replace != nullptr) {
-    const Result result = aside_by(replacement, [&] { return p.replace(replacement); });
+  if (!renames_only && p.replace != nullptr) {
+    // The replace writes its backup over whatever bears the name: the name is taken first.
+    const Result reserved = aside_by(replacement, [&] {
+      File reservation;
+      const Result made = p.make(replacement, Role::aside, File{}, reservation);
+      return made == Result::done && !close_file(reservation) ? Result::failed : made;
+    });
+    if (reserved != Result::done)
+      return fail(replacement);
+    const Result result = p.replace(replacement);
     if (result == Result::done)
       return true;
     if (result == Result::half) {
@@ -79,10 +78,13 @@ bool take_name(Replacement& replacement) {
       p.set_error(reason);
       return fail(replacement);
     }
+    const int reason = last_error();
+    p.remove(replacement, Role::aside);
+    p.set_error(reason);
     if (result != Result::unsupported)
       return fail(replacement);
   }
-  if (p.link != nullptr) {
+  if (!renames_only && p.link != nullptr) {
     const Result result = aside_by(replacement, [&] { return p.link(replacement, Role::output, Role::aside); });
     if (result == Result::done) {
       if (p.rename(replacement, Role::fresh, Role::output) == Result::done)
@@ -112,29 +114,35 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   InPlace why = InPlace::no;
   if (!p.examine(name, output, replacement.place, why))
     return false;
-  if (why != InPlace::no)
-    return write_in_place(replacement, output, why);
-  File made;
-  Result result = Result::taken;
-  for (unsigned attempt = 0; attempt < attempts && result == Result::taken; ++attempt) {
-    replacement.fresh = p.number(Role::fresh, attempt);
-    result = p.make(replacement, output, made);
+  if (why == InPlace::no) {
+    File made;
+    Result result = Result::taken;
+    for (unsigned attempt = 0; attempt < attempts && result == Result::taken; ++attempt) {
+      replacement.fresh = p.number(Role::fresh, attempt);
+      result = p.make(replacement, Role::fresh, output, made);
+    }
+    if (result == Result::done) {
+      replacement.made = true;
+      replacement.file = made;
+      if (p.make_like != nullptr)
+        why = p.make_like(replacement, output, made);
+      if (why == InPlace::no)
+        return true;
+      close_file(replacement.file);
+      p.remove(replacement, Role::fresh);
+    } else if (result == Result::refused) {
+      why = InPlace::folder;
+    } else {
+      release(replacement.place);
+      return false;
+    }
   }
-  if (result == Result::refused)
-    return write_in_place(replacement, output, InPlace::folder);
-  if (result != Result::done) {
-    release(replacement.place);
-    return false;
-  }
-  replacement.made = true;
-  replacement.file = made;
-  why = p.make_like != nullptr ? p.make_like(replacement, output, made) : InPlace::no;
-  if (why != InPlace::no) {
-    close_file(replacement.file);
-    p.remove(replacement, Role::fresh);
-    return write_in_place(replacement, output, why);
-  }
-  return true;
+  // Written where it stands: the place stays known, for a platform that watches its writes.
+  release(replacement.place);
+  replacement.made = false;
+  replacement.file = output;
+  replacement.in_place = why;
+  return p.ready_in_place == nullptr || p.ready_in_place(replacement, output);
 }
 
 bool can_put_in_place(const Replacement& replacement) {
@@ -162,12 +170,12 @@ bool put_back(Replacement& replacement) {
   const Primitives& p = *primitives;
   if (!replacement.placed)
     return true;
-  if (replacement.exchanged) {
+  if (!renames_only && replacement.exchanged) {
     if (p.exchange(replacement) != Result::done)
       return false;
     replacement.exchanged = false;
     replacement.made = true;
-  } else if (p.renames_over) {
+  } else if (!renames_only && p.renames_over) {
     // The new file goes with the rename over it.
     if (p.rename(replacement, Role::aside, Role::output) != Result::done)
       return false;

@@ -23,8 +23,8 @@ struct Replacement {
   bool exchanged = false;          ///< placed by an exchange: the old file is under the new file's name
   bool old_closed = false;         ///< the old file's handle was closed for the renames (MS-DOS)
   bool old_made = false;           ///< the old file is one the run made only to hold the name
-  std::uint64_t fresh = 0;         ///< the number of the new file's name, in the platform's naming rule
-  std::uint64_t aside = 0;         ///< the number of the name the old file is moved aside to
+  NameNumber fresh = 0;            ///< the number of the new file's name, in the platform's naming rule
+  NameNumber aside = 0;            ///< the number of the name the old file is moved aside to
   Place place;                     ///< the folder and name of the file the output's name leads to
 };
 
@@ -50,9 +50,9 @@ struct Primitives {
   /// Why the open `output` at `name` must be written in place, or InPlace::no with `place` found; false when that cannot be told.
   bool (*examine)(const char* name, File output, Place& place, InPlace& why);
   /// The number of the name to try at `attempt`, for `role` fresh or aside.
-  std::uint64_t (*number)(Role role, unsigned attempt);
-  /// Makes the new file under the fresh name, where nothing bears it.
-  Result (*make)(const Replacement& replacement, File output, File& made);
+  NameNumber (*number)(Role role, unsigned attempt);
+  /// Makes a file under the name `role` (fresh, or aside to reserve it), where nothing bears it.
+  Result (*make)(const Replacement& replacement, Role role, File output, File& made);
   /// Gives the made file what the old one is besides its bytes; the reason to write in place where it cannot.
   InPlace (*make_like)(const Replacement& replacement, File output, File made);
   /// Readies the output to be written over where it stands.

@@ -7,7 +7,6 @@
 
 #include "system/code_page.h"
 #include "system/dos/calls.h"
-#include "system/files.h"
 #include "system/paths.h"
 
 namespace vornak {
@@ -57,8 +56,6 @@ bool dos::canonical(const char* name, char (&path)[128]) {
   path[out] = '\0';
   return true;
 }
-
-}  // namespace
 
 void dos::derived_name(const char* name, char marker, unsigned number, char (&derived)[128]) {
   // Room behind the folder for an 8-byte base, the point, the extension and the NUL.

@@ -11,4 +11,11 @@ struct Place {
   std::uint16_t device = 0;      ///< the handle's device information: its drive, for the disk's free room
 };
 
+/// FAT has nothing but renames: the steps that exchange, replace or link are left out of the
+/// edition, whose code shares one 64 KiB segment with its data and stack.
+constexpr bool renames_only = true;
+
+/// The number in the name of a file made beside an output.
+using NameNumber = unsigned;
+
 }  // namespace vornak

@@ -16,12 +16,12 @@ namespace {
 // The attributes an output's new file takes from the old one; a read-only output never opens.
 constexpr std::uint16_t kept_attributes = dos::hidden | dos::system | dos::archive;
 
-/// The name that `role` stands for, built in one of three buffers, so that a call may take two.
+/// The name that `role` stands for. No call of these primitives takes two names besides the
+/// output's, so one buffer serves both: the segment is short of room.
 const char* name_of(const Replacement& replacement, Role role) {
-  static char names[3][128];
+  static char name[128];
   if (role == Role::output)
     return replacement.place.name;
-  char(&name)[128] = names[static_cast<int>(role)];
   const bool fresh = role == Role::fresh;
   dos::derived_name(replacement.place.name, fresh ? '$' : '~', static_cast<unsigned>(fresh ? replacement.fresh : replacement.aside), name);
   return name;
@@ -49,12 +49,12 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   return true;
 }
 
-std::uint64_t number(Role /*role*/, unsigned attempt) {
+NameNumber number(Role /*role*/, unsigned attempt) {
   return attempt;
 }
 
-Result make(const Replacement& replacement, File /*output*/, File& made) {
-  const char* const fresh = name_of(replacement, Role::fresh);
+Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
+  const char* const fresh = name_of(replacement, role);
   std::uint16_t opened = 0;
   // Function 5Bh fails where anything bears the name: a file of the user's is never touched.
   if (dos::create_new(fresh, replacement.place.attributes, opened)) {

@@ -10,4 +10,10 @@ struct Place {
   char name[NAME_MAX + 1]{};  ///< the file's name in the folder
 };
 
+/// Every way to take a name is tried, as the platform's primitives offer them.
+constexpr bool renames_only = false;
+
+/// The number in the name of a file made beside an output.
+using NameNumber = unsigned long long;
+
 }  // namespace vornak

@@ -150,7 +150,7 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   return true;
 }
 
-std::uint64_t number(Role role, unsigned attempt) {
+NameNumber number(Role role, unsigned attempt) {
   if (role == Role::aside)
     return attempt;
   // Random enough that runs in one folder rarely meet: the clock, the process and a count.
@@ -164,9 +164,9 @@ Result result_of(bool done) {
   return done ? Result::done : errno == EEXIST ? Result::taken : Result::failed;
 }
 
-Result make(const Replacement& replacement, File /*output*/, File& made) {
+Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
   // Mode 0600 until the old mode is copied.
-  const int fd = open_at(folder_of(replacement), name_of(replacement, Role::fresh),
+  const int fd = open_at(folder_of(replacement), name_of(replacement, role),
                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) {
     made.handle = fd;

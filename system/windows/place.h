@@ -9,4 +9,10 @@ struct Place {
   unsigned long attributes = 0;  ///< the hidden, system and archive attributes a new file gets
 };
 
+/// Every way to take a name is tried, as the platform's primitives offer them.
+constexpr bool renames_only = false;
+
+/// The number in the name of a file made beside an output.
+using NameNumber = unsigned long long;
+
 }  // namespace vornak

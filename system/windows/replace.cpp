@@ -78,7 +78,7 @@ bool examine(const char* /*name*/, File output, Place& place, InPlace& why) {
   return true;
 }
 
-std::uint64_t number(Role role, unsigned attempt) {
+NameNumber number(Role role, unsigned attempt) {
   if (role == Role::aside)
     return attempt;
   LARGE_INTEGER now = {};
@@ -86,10 +86,12 @@ std::uint64_t number(Role role, unsigned attempt) {
   return static_cast<unsigned long long>(now.QuadPart) ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ULL) ^ attempt;
 }
 
-Result make(const Replacement& replacement, File /*output*/, File& made) {
-  const DWORD attributes = replacement.place.attributes != 0 ? replacement.place.attributes : FILE_ATTRIBUTE_NORMAL;
+Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
+  // The name reserved for the old file is a plain file until the old one takes it.
+  const DWORD kept = role == Role::fresh ? replacement.place.attributes : 0;
+  const DWORD attributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
   // Shared with nobody: no other program sees it half written.
-  const HANDLE file = win32::CreateFileW(path_of(replacement, Role::fresh), GENERIC_WRITE | DELETE, 0, CREATE_NEW, attributes);
+  const HANDLE file = win32::CreateFileW(path_of(replacement, role), GENERIC_WRITE | DELETE, 0, CREATE_NEW, attributes);
   if (file != INVALID_HANDLE_VALUE) {
     made = win32::file_of(file);
     return Result::done;

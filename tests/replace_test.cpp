@@ -1,0 +1,349 @@
+// The replacement of the outputs, in process, over a folder of its own in memory: every way a
+// platform takes a name, with each call to the folder failing in turn, over old files and over
+// files the run made only to hold their names. Whatever fails, the folder holds the old files or
+// the new ones, never a mix, nothing of the run's own beside them, and the reason is the failed
+// call's.
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "system/replace.h"
+
+namespace vornak {
+namespace {
+
+/// What the folder offers, as one platform's primitives do.
+struct Ways {
+  const char* what;
+  bool exchange = false;     ///< names exchanged in one call
+  bool replace = false;      ///< a replace that keeps the old file aside
+  bool half = false;         ///< that replace moves the old file aside and stops there
+  bool replace_fails = false;  ///< that replace is not supported here
+  bool link = false;         ///< second names
+  bool renames_over = true;  ///< a rename replaces its target
+  bool close_old = false;    ///< an open file cannot be renamed
+};
+
+void PrintTo(const Ways& ways, std::ostream* out) {
+  *out << ways.what;
+}
+
+/// A folder in memory, and the call that fails.
+struct Folder {
+  Ways ways;
+  std::map<std::string, std::string> names;  ///< file name to bytes
+  std::vector<std::string> made_by_run;      ///< outputs that stand for no old file
+  unsigned calls = 0;
+  unsigned failing = 0;  ///< the call that fails, counted from 1; 0 for none
+  int reason = 0;        ///< the failed call's error code
+};
+
+Folder* folder = nullptr;
+
+/// True when this call is the one to fail; it then sets its own error code.
+bool faulted() {
+  ++folder->calls;
+  if (folder->calls != folder->failing)
+    return false;
+  folder->reason = 7000 + static_cast<int>(folder->calls);
+  errno = folder->reason;
+  return true;
+}
+
+std::string name_of(const Replacement& replacement, Role role) {
+  const std::string output = replacement.place.name;
+  switch (role) {
+    case Role::output:
+      return output;
+    case Role::fresh:
+      return output + ".new" + std::to_string(replacement.fresh);
+    case Role::aside:
+      return output + ".old" + std::to_string(replacement.aside);
+  }
+  return {};
+}
+
+bool exists(const std::string& name) {
+  return folder->names.count(name) > 0;
+}
+
+/// Moves the bytes at `from` to `to`, over whatever is there.
+void move(const std::string& from, const std::string& to) {
+  folder->names[to] = folder->names[from];
+  folder->names.erase(from);
+}
+
+bool examine(const char* name, File /*output*/, Place& place, InPlace& why) {
+  if (faulted())
+    return false;
+  std::snprintf(place.name, sizeof place.name, "%s", name);
+  why = InPlace::no;
+  return true;
+}
+
+NameNumber number(Role /*role*/, unsigned attempt) {
+  return attempt;
+}
+
+Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
+  if (faulted())
+    return Result::failed;
+  const std::string fresh = name_of(replacement, role);
+  if (exists(fresh)) {
+    errno = EEXIST;
+    return Result::taken;
+  }
+  folder->names[fresh] = "";
+  made = File{};
+  return Result::done;
+}
+
+bool can_move(const Replacement& /*replacement*/) {
+  return !faulted();
+}
+
+bool close_old(File& output, bool& made_by_run) {
+  made_by_run = false;
+  for (const std::string& name : folder->made_by_run)
+    made_by_run = made_by_run || output.handle == static_cast<std::intptr_t>(name[0]);
+  output = File{};
+  return !faulted();
+}
+
+Result exchange(const Replacement& replacement) {
+  if (!folder->ways.exchange)
+    return Result::unsupported;
+  if (faulted())
+    return Result::failed;
+  std::swap(folder->names[name_of(replacement, Role::output)], folder->names[name_of(replacement, Role::fresh)]);
+  return Result::done;
+}
+
+Result replace(const Replacement& replacement) {
+  if (faulted())
+    return Result::failed;
+  if (folder->ways.replace_fails)
+    return Result::unsupported;
+  move(name_of(replacement, Role::output), name_of(replacement, Role::aside));
+  if (folder->ways.half)
+    return Result::half;
+  move(name_of(replacement, Role::fresh), name_of(replacement, Role::output));
+  return Result::done;
+}
+
+Result link(const Replacement& replacement, Role from, Role to) {
+  if (faulted())
+    return Result::failed;
+  if (exists(name_of(replacement, to))) {
+    errno = EEXIST;
+    return Result::taken;
+  }
+  folder->names[name_of(replacement, to)] = folder->names[name_of(replacement, from)];
+  return Result::done;
+}
+
+Result rename(const Replacement& replacement, Role from, Role to) {
+  if (faulted())
+    return Result::failed;
+  if (!folder->ways.renames_over && exists(name_of(replacement, to))) {
+    errno = EEXIST;
+    return Result::failed;
+  }
+  move(name_of(replacement, from), name_of(replacement, to));
+  return Result::done;
+}
+
+Result rename_new(const Replacement& replacement, Role from, Role to) {
+  if (faulted())
+    return Result::failed;
+  if (exists(name_of(replacement, to))) {
+    errno = EEXIST;
+    return Result::taken;
+  }
+  move(name_of(replacement, from), name_of(replacement, to));
+  return Result::done;
+}
+
+Result remove(const Replacement& replacement, Role role) {
+  if (faulted())
+    return Result::failed;
+  folder->names.erase(name_of(replacement, role));
+  return Result::done;
+}
+
+void set_error(int code) {
+  errno = code;
+}
+
+/// The table over the folder, with the ways that `ways` offers.
+Primitives primitives_for(const Ways& ways) {
+  Primitives table{};
+  table.examine = examine;
+  table.number = number;
+  table.make = make;
+  table.can_move = can_move;
+  table.close_old = ways.close_old ? close_old : nullptr;
+  table.exchange = ways.exchange ? exchange : nullptr;
+  table.replace = ways.replace ? replace : nullptr;
+  table.link = ways.link ? link : nullptr;
+  table.rename = rename;
+  table.rename_new = rename_new;
+  table.remove = remove;
+  table.set_error = set_error;
+  table.renames_over = ways.renames_over;
+  return table;
+}
+
+/// What one run over the folder gave.
+struct Outcome {
+  bool succeeded = false;
+  int reason = 0;             ///< last_error() as the run reported its failure
+  bool every_one_back = true;  ///< every output already in place was put back
+};
+
+/// The outputs of a run: their names, and the bytes a run writes into each.
+const std::vector<std::string> outputs = {"a", "b", "c"};
+
+/// Runs the replacement of every output the way the run does: each new file made and written,
+/// every old file checked, the names changed in order and put back last first where one cannot
+/// be, then settled; on a failure every new file left is dropped, and an output the run made
+/// only to hold its name is removed again where its handle still reaches it.
+Outcome replace_all() {
+  std::vector<Replacement> replacements(outputs.size());
+  std::vector<File> held;
+  for (const std::string& name : outputs)
+    held.push_back(File{static_cast<std::intptr_t>(name[0])});
+  Outcome outcome;
+  const auto abandon = [&] {
+    outcome.reason = errno;
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+      drop_replacement(replacements[at]);
+      const bool made_by_run =
+          std::find(folder->made_by_run.begin(), folder->made_by_run.end(), outputs[at]) != folder->made_by_run.end();
+      if (made_by_run && held[at].is_open())
+        folder->names.erase(outputs[at]);
+    }
+    return outcome;
+  };
+  for (std::size_t at = 0; at < outputs.size(); ++at) {
+    if (!begin_replacement(outputs[at].c_str(), held[at], replacements[at]))
+      return abandon();
+    folder->names[name_of(replacements[at], Role::fresh)] = "new " + outputs[at];
+  }
+  for (const Replacement& replacement : replacements) {
+    if (!can_put_in_place(replacement))
+      return abandon();
+  }
+  for (std::size_t at = 0; at < outputs.size(); ++at) {
+    if (put_in_place(held[at], replacements[at]))
+      continue;
+    const int reason = errno;
+    for (std::size_t back = at; back-- > 0;)
+      outcome.every_one_back = put_back(replacements[back]) && outcome.every_one_back;
+    errno = reason;
+    return abandon();
+  }
+  for (Replacement& replacement : replacements)
+    settle(replacement);
+  outcome.succeeded = true;
+  return outcome;
+}
+
+class Replace : public testing::TestWithParam<Ways> {
+ protected:
+  void TearDown() override {
+    primitives = &platform_primitives;
+    folder = nullptr;
+  }
+};
+
+TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
+  const Ways ways = GetParam();
+  static Primitives table;
+  table = primitives_for(ways);
+  primitives = &table;
+  // Over old files; over files the run made only to hold the names; and with files of the
+  // user's under the names the run tries first, which it must pass by and leave alone.
+  enum class Before { old_files, made_by_run, names_in_the_way };
+  for (const Before before : {Before::old_files, Before::made_by_run, Before::names_in_the_way}) {
+    std::map<std::string, std::string> start;
+    std::vector<std::string> made_by_run;
+    for (const std::string& name : outputs) {
+      start[name] = before == Before::made_by_run ? "" : "old " + name;
+      if (before == Before::made_by_run)
+        made_by_run.push_back(name);
+    }
+    if (before == Before::names_in_the_way) {
+      start["a.new0"] = "user's";
+      start["b.old0"] = "user's";
+    }
+    std::map<std::string, std::string> finished = start;
+    for (const std::string& name : outputs)
+      finished[name] = "new " + name;
+    std::map<std::string, std::string> failed = start;
+    for (const std::string& name : made_by_run)
+      failed.erase(name);
+    unsigned failures = 0;
+    for (unsigned failing = 1;; ++failing) {
+      ASSERT_LT(failing, 500U) << "the calls never ran out";
+      Folder here{ways, start, made_by_run, 0, failing, 0};
+      folder = &here;
+      const Outcome outcome = replace_all();
+      SCOPED_TRACE(std::string(ways.what) + ", call " + std::to_string(failing) + " failing, " +
+                   (before == Before::old_files ? "over old files" : before == Before::made_by_run ? "over the run's own" : "names in the way"));
+      if (here.calls < failing) {
+        // Past the last call: a run with no failure.
+        EXPECT_TRUE(outcome.succeeded);
+        EXPECT_EQ(here.names, finished);
+        break;
+      }
+      if (outcome.succeeded) {
+        // Only a removal once all are in place may fail a call and the run still succeed; the
+        // old file it could not remove stays beside the new one.
+        std::map<std::string, std::string> left = here.names;
+        for (const auto& [name, bytes] : finished)
+          EXPECT_EQ(left[name], bytes) << name;
+        for (const auto& [name, bytes] : finished)
+          left.erase(name);
+        ASSERT_LE(left.size(), 1U);
+        for (const auto& [name, bytes] : left)
+          EXPECT_TRUE(bytes.starts_with("old ") || bytes.empty()) << name << " holds " << bytes;
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(outcome.reason, here.reason) << "the reason is not the failed call's";
+      EXPECT_TRUE(outcome.every_one_back);
+      EXPECT_EQ(here.names, failed);
+    }
+    EXPECT_GT(failures, 5U);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, Replace,
+    testing::Values(Ways{.what = "exchange", .exchange = true, .link = true},
+                    Ways{.what = "links, no exchange", .link = true},
+                    Ways{.what = "renames only", .renames_over = true},
+                    Ways{.what = "replace keeping a backup", .replace = true},
+                    Ways{.what = "replace that stops halfway", .replace = true, .half = true},
+                    Ways{.what = "replace not supported", .replace = true, .replace_fails = true},
+                    Ways{.what = "renames that never replace, closed first", .renames_over = false, .close_old = true}),
+    [](const testing::TestParamInfo<Ways>& way) {
+      std::string name;
+      for (const char* at = way.param.what; *at != '\0'; ++at) {
+        if (std::isalnum(static_cast<unsigned char>(*at)))
+          name += *at;
+      }
+      return name;
+    });
+
+}  // namespace
+}  // namespace vornak
