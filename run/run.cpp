@@ -111,7 +111,7 @@ bool lock_in_order(Files& all, const Console& console, bool& warned, bool& said_
     keys[slot] = identity_of(all.outputs[slot].held);
   std::array<std::size_t, 4> order = {0, 1, 2, 3};
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(keys[a].device, keys[a].high, keys[a].low, a) < std::tie(keys[b].device, keys[b].high, keys[b].low, b);
+    return std::tie(keys[a], a) < std::tie(keys[b], b);
   });
   for (const std::size_t slot : order) {
     const File held = all.outputs[slot].held;
@@ -185,7 +185,7 @@ void note_in_place(const Output& output, const Console& console) {
 /// Opens the four outputs, once the list is open, and readies a new file for each; nothing is written before all of that has succeeded.
 Failure open_all(Files& all, const char* list_name, const Console& console) {
   for (const char* name : output_names) {
-    if (is_list(all.list.file, list_name, name))
+    if (is_list(all.list.file, name))
       return {&same_file, list_name, 0, &list_is_output};
   }
   if (!wait_for_list(list_name, all.list.file))

@@ -34,7 +34,8 @@ inline std::size_t fault_line(unsigned long count, const char* call, char (&line
 }
 
 #ifdef VORNAK_FAULTS
-/// True when this call to the system, counted from 1, is the one that VORNAK_FAIL_CALL names; it then says "vornak: test fault at call N (`call`)" and sets the platform's last error to a failure of its own.
+/// True when this call to the system, counted from 1, is the one VORNAK_FAIL_CALL names.
+/// It then says "vornak: test fault at call N (`call`)" and sets the platform's last error.
 bool injected_fault(const char* call);
 
 /// True where the test build acts as if the file system had no `feature` ("exchange", "link"), as VORNAK_LACKS names them.

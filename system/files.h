@@ -5,6 +5,7 @@
 // UTF-8, made from and turned back into the wide names of the system. Nothing here knows which
 // setup file a file is: whatever a platform needs per file it derives from the name it is given.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,10 +37,12 @@ bool wait_for_list(const char* name, File& list);
 /// Reads at most `size` bytes of what has arrived of the list: how many, 0 at its end, -1 on a read error.
 long read_list(File list, char* bytes, std::size_t size);
 
-/// True when the file called `name` is the open `list`, which was opened as `list_name`.
-bool is_list(File list, const char* list_name, const char* name);
+/// True when the file called `name` is the open `list`.
+bool is_list(File list, const char* name);
 
-/// Opens `name` for writing only, creating it where it is missing and never emptying it; `created` says whether this call made it. False when it cannot be opened (a read-only file among them), leads nowhere (a dangling link), or is a pipe that nobody reads; where it failed once the file was open, `output` still holds it, for the caller to close (and remove where `created`).
+/// Opens `name` for writing only, creating it where missing (`created`), never emptying it.
+/// False for a read-only file, a dangling link or a pipe nobody reads; a file opened before the
+/// failure stays in `output` for the caller to close (and remove where `created`).
 bool open_output(const char* name, File& output, bool& created);
 
 /// True when the open files `a` and `b` are one regular file; devices never count.
@@ -62,11 +65,13 @@ Lock lock_file(File output, bool wait);
 /// Gives up the lock on the open output.
 void unlock_file(File output);
 
-/// What an open file is, the same in every run whatever its name: device and inode, or volume serial number and file index; zeros where the system cannot tell.
+/// What an open file is, the same in every run whatever its name; zeros where the system cannot tell.
 struct Identity {
-  std::uint64_t device = 0;
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
+  std::uint64_t volume = 0;      ///< the device (Linux) or the volume's serial number (Windows)
+  std::uint64_t index_high = 0;  ///< the high half of a Windows file index
+  std::uint64_t index_low = 0;   ///< the inode (Linux) or the low half of the file index
+
+  auto operator<=>(const Identity&) const = default;
 };
 
 /// The identity of the open file `file`.
@@ -91,7 +96,8 @@ enum class InPlace {
 /// Cuts the open output to its first `length` bytes, through its own handle (devices and pipes are left alone); false when it cannot.
 bool cut_file(File output, std::uint64_t length);
 
-/// Writes some of `bytes`, at least one: how many, or 0 with the reason in last_error() (a full disk among them). The test build's seam knows the write as `call`; nullptr keeps it out of the seam.
+/// Writes some of `bytes`: how many, or 0 with the reason in last_error() (a full disk too).
+/// The test build's seam knows the write as `call`; nullptr keeps it out of the seam.
 std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call);
 
 /// A way to write some bytes, as write_some() does.

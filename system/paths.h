@@ -15,7 +15,8 @@ struct LastPart {
   bool wildcard = false;
 };
 
-/// The last part of `path` (after the last backslash, slash or drive colon) and whether it holds "*" or "?"; `wide` paths are read the same way. A Shift_JIS trail byte (`shift_jis`) is never taken for a backslash.
+/// The last part of `path` (after its last backslash, slash or drive colon), and whether it
+/// holds "*" or "?". With `shift_jis`, a trail byte is never taken for a backslash.
 template <typename Char>
 LastPart last_part(const Char* path, bool shift_jis) {
   LastPart part;

@@ -15,13 +15,15 @@ struct Arguments {
   const char* const* values = nullptr;
 };
 
-/// Readies the process: a closed standard descriptor is held so no file takes its place, broken pipes and file-size limits come back as failed writes, and a request to stop is noted instead of ending the process; returns the arguments.
+/// Readies the process and returns its arguments: a closed standard descriptor held so that no
+/// file takes its place, broken pipes and size limits as failed writes, a request to stop noted.
 Arguments start_up(int argc, char** argv);
 
 /// True where a slash marks an option ("/?"), as on Windows and MS-DOS.
 bool slash_marks_options();
 
-/// `name` with a wildcard in its last part replaced by the first file that matches, as the MS-DOS C start-up code did; `name` itself where the shell expands wildcards, or nothing matches. Valid until the next call.
+/// `name` with a wildcard in its last part replaced by the first match, as the DOS C start-up
+/// code did; `name` itself where the shell expands them or nothing matches. Valid until the next call.
 const char* expand_wildcard(const char* name);
 
 /// The settings that name the user's language and character set, as the platform keeps them; nullptr where one is not set.
@@ -47,7 +49,8 @@ void write_standard_error(std::string_view bytes);
 /// True once the user has asked the run to stop (Ctrl-C, a signal to end, a closed console, Ctrl-Break).
 bool interrupted();
 
-/// Ends an interrupted run the platform's way, once it has cleaned up and said so: on Linux it dies by the signal; elsewhere it returns and the run exits with 1.
+/// Ends an interrupted run the platform's way once it has cleaned up: on Linux it dies by the
+/// signal; elsewhere it returns and the run exits with 1.
 void end_interrupted();
 
 }  // namespace vornak

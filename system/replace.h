@@ -87,7 +87,8 @@ extern const Primitives platform_primitives;
 /// The primitives that the steps use: the platform's, or a test's.
 extern const Primitives* primitives;
 
-/// Readies the new file for the open `output`, called `name`, beside the file the name finally leads to, or the output itself where it must be written in place (`in_place` says why); false when neither can be had.
+/// Readies a new file beside the file that `name` finally leads to, or the open `output` itself
+/// where it must be written in place (`in_place` says why); false when neither can be had.
 bool begin_replacement(const char* name, File output, Replacement& replacement);
 
 /// True when put_in_place() will find the old file movable; false, with the reason, when not.

@@ -153,8 +153,8 @@ bool close(std::uint16_t handle) {
   return call(r);
 }
 
-bool commit(std::uint16_t handle) {
-  if (faulted("commit"))
+bool flush(std::uint16_t handle) {
+  if (faulted("flush"))
     return false;
   Registers r;
   r.ax = 0x6800;

@@ -57,7 +57,8 @@ bool create_new(const char* name, std::uint16_t attributes, std::uint16_t& handl
 /// Reads up to `size` bytes (function 3Fh); `got` is 0 at the end of the file.
 bool read(std::uint16_t handle, void* bytes, std::uint16_t size, std::uint16_t& got);
 
-/// Writes `size` bytes (function 40h); `wrote` may fall short on a full disk. A write of no bytes ends the file at the position. The seam knows it as `seam`; nullptr keeps it out.
+/// Writes `size` bytes (function 40h); `wrote` falls short on a full disk, and no bytes end the
+/// file at the position. The seam knows the call as `seam`; nullptr keeps it out.
 bool write(std::uint16_t handle, const void* bytes, std::uint16_t size, std::uint16_t& wrote, const char* seam);
 
 /// Moves the position by `offset` from `origin` (function 42h); the new position.
@@ -67,7 +68,7 @@ bool seek(std::uint16_t handle, Origin origin, std::int32_t offset, std::uint32_
 bool close(std::uint16_t handle);
 
 /// Writes what DOS holds of the file to the disk and its directory entry (function 68h).
-bool commit(std::uint16_t handle);
+bool flush(std::uint16_t handle);
 
 /// The time and date of the file's last change, as its directory entry stores them (function 5700h).
 bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date);

@@ -106,11 +106,11 @@ bool stream_file(std::uint16_t handle, std::uint8_t& drive, Stamp& stamp) {
   if (!dos::device_info(handle, info) || (info & 0x80) != 0)
     return false;
   drive = static_cast<std::uint8_t>(info & 0x3F);
-  // The commit makes what the shell wrote reach the directory entry. The size is where the end
+  // The flush makes what the shell wrote reach the directory entry. The size is where the end
   // is, the position put back after.
   std::uint32_t here = 0;
   std::uint32_t back = 0;
-  return dos::commit(handle) && dos::seek(handle, dos::from_here, 0, here) &&
+  return dos::flush(handle) && dos::seek(handle, dos::from_here, 0, here) &&
          dos::seek(handle, dos::from_end, 0, stamp.size) && dos::seek(handle, dos::from_start, static_cast<std::int32_t>(here), back) &&
          dos::file_time(handle, stamp.time, stamp.date);
 }
@@ -154,9 +154,9 @@ bool table_names_another(std::uint16_t handle, const char* path) {
   return false;
 }
 
-// The canonical name of the list, kept for the outputs' comparisons with it.
-const char* canonical_for = nullptr;
+// The canonical name of the list as it was opened, for the outputs' comparisons with it.
 char list_canonical[128];
+std::uint16_t list_handle = 0xFFFF;
 
 }  // namespace
 
@@ -188,6 +188,9 @@ bool open_list(const char* name, File& list) {
   if (!dos::open(name, dos::for_reading, opened))
     return false;
   list.handle = opened;
+  // FAT has no links: the list is the file its one fully qualified name leads to.
+  if (dos::canonical(name, list_canonical))
+    list_handle = opened;
   return true;
 }
 
@@ -224,15 +227,9 @@ bool open_output(const char* name, File& output, bool& created) {
   return true;
 }
 
-bool is_list(File /*list*/, const char* list_name, const char* name) {
-  if (canonical_for != list_name) {
-    canonical_for = nullptr;
-    if (!dos::canonical(list_name, list_canonical))
-      return false;
-    canonical_for = list_name;
-  }
+bool is_list(File list, const char* name) {
   char path[128];
-  return dos::canonical(name, path) && same_text(list_canonical, path);
+  return list.handle == list_handle && dos::canonical(name, path) && same_text(list_canonical, path);
 }
 
 bool standard_stream_is(bool error, const char* name) {

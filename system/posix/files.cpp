@@ -113,7 +113,7 @@ long read_list(File list, char* bytes, std::size_t size) {
   }
 }
 
-bool is_list(File list, const char* /*list_name*/, const char* name) {
+bool is_list(File list, const char* name) {
   // From the open list, not its name, so that links, other spellings, FIFOs and devices count.
   return names_file(name, list);
 }

@@ -119,7 +119,7 @@ long read_list(File list, char* bytes, std::size_t size) {
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
-bool is_list(File list, const char* /*list_name*/, const char* name) {
+bool is_list(File list, const char* name) {
   // Volume serial number and file index, as the system keeps them.
   return name_is(name, handle_of(list));
 }
