@@ -24,6 +24,13 @@ bool fail(Replacement& replacement) {
   return false;
 }
 
+/// Removes the name `role`, the reason of the step that failed kept.
+void remove_keeping_reason(const Replacement& replacement, Role role) {
+  const int reason = last_error();
+  primitives->remove(replacement, role);
+  primitives->set_error(reason);
+}
+
 /// Undoes a move aside, the new file not yet in: the old file back at its name.
 bool move_back(Replacement& replacement) {
   const int reason = last_error();
@@ -59,13 +66,18 @@ bool take_name(Replacement& replacement) {
   }
   if (!renames_only && p.replace != nullptr) {
     // The replace writes its backup over whatever bears the name: the name is taken first.
-    const Result reserved = aside_by(replacement, [&] {
+    bool reserved = false;
+    const Result reserving = aside_by(replacement, [&] {
       File reservation;
       const Result made = p.make(replacement, Role::aside, File{}, reservation);
-      return made == Result::done && !close_file(reservation) ? Result::failed : made;
+      reserved = made == Result::done;
+      return reserved && !p.close(reservation) ? Result::failed : made;
     });
-    if (reserved != Result::done)
+    if (reserving != Result::done) {
+      if (reserved)
+        remove_keeping_reason(replacement, Role::aside);
       return fail(replacement);
+    }
     const Result result = p.replace(replacement);
     if (result == Result::done)
       return true;
@@ -78,9 +90,7 @@ bool take_name(Replacement& replacement) {
       p.set_error(reason);
       return fail(replacement);
     }
-    const int reason = last_error();
-    p.remove(replacement, Role::aside);
-    p.set_error(reason);
+    remove_keeping_reason(replacement, Role::aside);
     if (result != Result::unsupported)
       return fail(replacement);
   }
@@ -89,9 +99,7 @@ bool take_name(Replacement& replacement) {
     if (result == Result::done) {
       if (p.rename(replacement, Role::fresh, Role::output) == Result::done)
         return true;
-      const int reason = last_error();
-      p.remove(replacement, Role::aside);
-      p.set_error(reason);
+      remove_keeping_reason(replacement, Role::aside);
       return fail(replacement);
     }
     if (result != Result::unsupported)
@@ -128,7 +136,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
         why = p.make_like(replacement, output, made);
       if (why == InPlace::no)
         return true;
-      close_file(replacement.file);
+      p.close(replacement.file);
       p.remove(replacement, Role::fresh);
     } else if (result == Result::refused) {
       why = InPlace::folder;
@@ -152,7 +160,7 @@ bool can_put_in_place(const Replacement& replacement) {
 bool put_in_place(File& output, Replacement& replacement) {
   if (replacement.in_place != InPlace::no)
     return true;
-  if (!close_file(replacement.file))
+  if (replacement.file.is_open() && !primitives->close(replacement.file))
     return false;
   if (primitives->close_old != nullptr && output.is_open()) {
     replacement.old_closed = true;
@@ -206,7 +214,8 @@ void settle(Replacement& replacement) {
 void drop_replacement(Replacement& replacement) {
   if (replacement.in_place != InPlace::no)
     return;
-  close_file(replacement.file);
+  if (replacement.file.is_open())
+    primitives->close(replacement.file);
   if (replacement.made)
     primitives->remove(replacement, Role::fresh);
   replacement.made = false;

@@ -59,6 +59,8 @@ struct Primitives {
   bool (*ready_in_place)(const Replacement& replacement, File output);
   /// True when the old file can be moved (nothing holds it without sharing deletion).
   bool (*can_move)(const Replacement& replacement);
+  /// Closes a file the steps made; false when that failed, and with it bytes written before.
+  bool (*close)(File& file);
   /// Closes the old file where the system renames no open file; `made_by_run` says whether the run made it.
   bool (*close_old)(File& output, bool& made_by_run);
   /// Exchanges the names output and fresh.

@@ -102,11 +102,17 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
     return Result::taken;
   }
   folder->names[fresh] = "";
-  made = File{};
+  // A handle of its own, which only the table's close lets go.
+  made = File{1000 + static_cast<std::intptr_t>(folder->calls)};
   return Result::done;
 }
 
 bool can_move(const Replacement& /*replacement*/) {
+  return !faulted();
+}
+
+bool close(File& file) {
+  file = File{};
   return !faulted();
 }
 
@@ -190,6 +196,7 @@ Primitives primitives_for(const Ways& ways) {
   table.number = number;
   table.make = make;
   table.can_move = can_move;
+  table.close = close;
   table.close_old = ways.close_old ? close_old : nullptr;
   table.exchange = ways.exchange ? exchange : nullptr;
   table.replace = ways.replace ? replace : nullptr;

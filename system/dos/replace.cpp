@@ -115,6 +115,7 @@ const Primitives platform_primitives = {
     nullptr,  // make_like: the attributes are given as the file is made
     ready_in_place,
     nullptr,  // can_move: nothing else runs that could hold the file
+    close_file,
     close_old,
     nullptr,  // exchange
     nullptr,  // replace

@@ -281,6 +281,7 @@ void set_error(int code) {
 const Primitives platform_primitives = {
     examine, number, make, make_like, ready_in_place,
     nullptr,  // can_move: a rename asks nothing of the file it replaces, only of its folder
+    close_file,
     nullptr,  // close_old: an open file can be renamed
     exchange,
     nullptr,  // replace: exchange and link do it better

@@ -176,6 +176,7 @@ const Primitives platform_primitives = {
     nullptr,  // make_like: the attributes are given as the file is made, the security by ReplaceFileW
     nullptr,  // ready_in_place
     can_move,
+    close_file,
     nullptr,  // close_old: an open file can be renamed
     nullptr,  // exchange: Windows has none
     replace,
