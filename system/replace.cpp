@@ -24,17 +24,17 @@ bool fail(Replacement& replacement) {
   return false;
 }
 
-/// Removes the name `role`, the reason of the step that failed kept.
-void remove_keeping_reason(const Replacement& replacement, Role role) {
-  const int reason = last_error();
-  primitives->remove(replacement, role);
-  primitives->set_error(reason);
+/// True when the file under `role` is the old file the run opened; false, with the reason, when
+/// another program put a file of its own at the output's name after the run opened it.
+bool is_old(const Replacement& replacement, Role role) {
+  return renames_only || primitives->is_old == nullptr || primitives->is_old(replacement, role);
 }
 
-/// Undoes a move aside, the new file not yet in: the old file back at its name.
-bool move_back(Replacement& replacement) {
+/// Fails the step after `undo` has put back what it did, the step's reason kept.
+template <typename Undo>
+bool fail_after(Replacement& replacement, Undo undo) {
   const int reason = last_error();
-  primitives->rename_new(replacement, Role::aside, Role::output);
+  undo();
   primitives->set_error(reason);
   return fail(replacement);
 }
@@ -53,64 +53,57 @@ Result aside_by(Replacement& replacement, Way way) {
 }
 
 /// The old file aside, the new one at the name: one way after the other until one works.
-bool take_name(Replacement& replacement) {
+bool take_name(Replacement& r) {
   const Primitives& p = *primitives;
+  const auto exchange_back = [&] {
+    r.exchanged = false;
+    p.exchange(r);
+  };
+  const auto aside_back = [&] { p.rename(r, Role::aside, Role::output); };
+  const auto aside_gone = [&] { p.remove(r, Role::aside); };
   if (!renames_only && p.exchange != nullptr) {
-    const Result result = p.exchange(replacement);
+    const Result result = p.exchange(r);
     if (result == Result::done) {
-      replacement.exchanged = true;
-      return true;
+      r.exchanged = true;
+      // Another program's file took the name meanwhile: it goes back there, and nothing of it is removed.
+      return is_old(r, Role::fresh) || fail_after(r, exchange_back);
     }
     if (result != Result::unsupported)
-      return fail(replacement);
+      return fail(r);
   }
   if (!renames_only && p.replace != nullptr) {
     // The replace writes its backup over whatever bears the name: the name is taken first.
     bool reserved = false;
-    const Result reserving = aside_by(replacement, [&] {
+    const Result reserving = aside_by(r, [&] {
       File reservation;
-      const Result made = p.make(replacement, Role::aside, File{}, reservation);
+      const Result made = p.make(r, Role::aside, File{}, reservation);
       reserved = made == Result::done;
       return reserved && !p.close(reservation) ? Result::failed : made;
     });
-    if (reserving != Result::done) {
-      if (reserved)
-        remove_keeping_reason(replacement, Role::aside);
-      return fail(replacement);
-    }
-    const Result result = p.replace(replacement);
+    if (reserving != Result::done)
+      return reserved ? fail_after(r, aside_gone) : fail(r);
+    const Result result = p.replace(r);
     if (result == Result::done)
-      return true;
-    if (result == Result::half) {
-      // The old file is aside already; the new one goes over whatever took the name meanwhile.
-      if (p.rename(replacement, Role::fresh, Role::output) == Result::done)
-        return true;
-      const int reason = last_error();
-      p.rename(replacement, Role::aside, Role::output);
-      p.set_error(reason);
-      return fail(replacement);
-    }
-    remove_keeping_reason(replacement, Role::aside);
+      return is_old(r, Role::aside) || fail_after(r, aside_back);
+    // The old file is aside already; the new one goes over whatever took the name meanwhile.
+    if (result == Result::half)
+      return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) || fail_after(r, aside_back);
     if (result != Result::unsupported)
-      return fail(replacement);
+      return fail_after(r, aside_gone);
+    aside_gone();
   }
   if (!renames_only && p.link != nullptr) {
-    const Result result = aside_by(replacement, [&] { return p.link(replacement, Role::output, Role::aside); });
-    if (result == Result::done) {
-      if (p.rename(replacement, Role::fresh, Role::output) == Result::done)
-        return true;
-      remove_keeping_reason(replacement, Role::aside);
-      return fail(replacement);
-    }
+    const Result result = aside_by(r, [&] { return p.link(r, Role::output, Role::aside); });
+    if (result == Result::done)
+      return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) || fail_after(r, aside_gone);
     if (result != Result::unsupported)
-      return fail(replacement);
+      return fail(r);
   }
   // For a moment the name leads nowhere, but never to half a file.
-  if (aside_by(replacement, [&] { return p.rename_new(replacement, Role::output, Role::aside); }) != Result::done)
-    return fail(replacement);
-  if (p.rename_new(replacement, Role::fresh, Role::output) != Result::done)
-    return move_back(replacement);
-  return true;
+  if (aside_by(r, [&] { return p.rename_new(r, Role::output, Role::aside); }) != Result::done)
+    return fail(r);
+  return (is_old(r, Role::aside) && p.rename_new(r, Role::fresh, Role::output) == Result::done) ||
+         fail_after(r, [&] { p.rename_new(r, Role::aside, Role::output); });
 }
 
 }  // namespace

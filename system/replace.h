@@ -75,6 +75,8 @@ struct Primitives {
   Result (*rename_new)(const Replacement& replacement, Role from, Role to);
   /// Removes the name.
   Result (*remove)(const Replacement& replacement, Role role);
+  /// True when the file under `role` is the old file the run opened; false with the reason.
+  bool (*is_old)(const Replacement& replacement, Role role);
   /// Lets go of what `place` holds (a folder's descriptor).
   void (*release)(Place& place);
   /// Sets the platform's last error, as a failure of the tool's own.

@@ -44,6 +44,9 @@ struct Folder {
   unsigned calls = 0;
   unsigned failing = 0;  ///< the call that fails, counted from 1; 0 for none
   int reason = 0;        ///< the failed call's error code
+  unsigned intruding = 0;  ///< the call before which another program puts its file at "b"; 0 for none
+  std::map<std::string, std::string> old = {};  ///< what the run opened at each output's name
+  bool raced = false;  ///< the other program's file came just before a rename over the name
 };
 
 Folder* folder = nullptr;
@@ -51,6 +54,8 @@ Folder* folder = nullptr;
 /// True when this call is the one to fail; it then sets its own error code.
 bool faulted() {
   ++folder->calls;
+  if (folder->calls == folder->intruding)
+    folder->names["b"] = "another's";
   if (folder->calls != folder->failing)
     return false;
   folder->reason = 7000 + static_cast<int>(folder->calls);
@@ -159,6 +164,7 @@ Result link(const Replacement& replacement, Role from, Role to) {
 Result rename(const Replacement& replacement, Role from, Role to) {
   if (faulted())
     return Result::failed;
+  folder->raced = folder->raced || (folder->calls == folder->intruding && to == Role::output);
   if (!folder->ways.renames_over && exists(name_of(replacement, to))) {
     errno = EEXIST;
     return Result::failed;
@@ -185,6 +191,14 @@ Result remove(const Replacement& replacement, Role role) {
   return Result::done;
 }
 
+bool is_old(const Replacement& replacement, Role role) {
+  const auto at = folder->names.find(name_of(replacement, role));
+  if (at != folder->names.end() && at->second == folder->old[replacement.place.name])
+    return true;
+  errno = ESTALE;
+  return false;
+}
+
 void set_error(int code) {
   errno = code;
 }
@@ -204,6 +218,7 @@ Primitives primitives_for(const Ways& ways) {
   table.rename = rename;
   table.rename_new = rename_new;
   table.remove = remove;
+  table.is_old = is_old;
   table.set_error = set_error;
   table.renames_over = ways.renames_over;
   return table;
@@ -301,7 +316,7 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
     unsigned failures = 0;
     for (unsigned failing = 1;; ++failing) {
       ASSERT_LT(failing, 500U) << "the calls never ran out";
-      Folder here{ways, start, made_by_run, 0, failing, 0};
+      Folder here{ways, start, made_by_run, 0, failing, 0, 0, start};
       folder = &here;
       const Outcome outcome = replace_all();
       SCOPED_TRACE(std::string(ways.what) + ", call " + std::to_string(failing) + " failing, " +
@@ -331,6 +346,42 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
       EXPECT_EQ(here.names, failed);
     }
     EXPECT_GT(failures, 5U);
+  }
+}
+
+TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
+  const Ways ways = GetParam();
+  if (ways.close_old)
+    GTEST_SKIP() << "MS-DOS runs no other program meanwhile";
+  static Primitives table;
+  table = primitives_for(ways);
+  primitives = &table;
+  std::map<std::string, std::string> start;
+  for (const std::string& name : outputs)
+    start[name] = "old " + name;
+  for (unsigned intruding = 1;; ++intruding) {
+    ASSERT_LT(intruding, 500U) << "the calls never ran out";
+    Folder here{ways, start, {}, 0, 0, 0, intruding, start};
+    folder = &here;
+    const Outcome outcome = replace_all();
+    if (here.calls < intruding)
+      break;
+    SCOPED_TRACE(std::string(ways.what) + ", another's file at b before call " + std::to_string(intruding));
+    // A rename over the name cannot tell what it replaces: where the file system has no exchange,
+    // that one call's moment is the window that no check can close.
+    if (here.raced)
+      continue;
+    // Its bytes stay at the name, or the run fails, for whichever step found them, with every
+    // old file where it was.
+    EXPECT_EQ(here.names["b"], "another's");
+    std::size_t copies = 0;
+    for (const auto& [name, bytes] : here.names)
+      copies += bytes == "another's" ? 1 : 0;
+    EXPECT_EQ(copies, 1U);
+    if (!outcome.succeeded) {
+      EXPECT_EQ(here.names["a"], "old a");
+      EXPECT_EQ(here.names["c"], "old c");
+    }
   }
 }
 

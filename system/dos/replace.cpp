@@ -121,6 +121,7 @@ const Primitives platform_primitives = {
     nullptr,  // replace
     nullptr,  // link: FAT has none
     rename, rename_new, remove,
+    nullptr,  // is_old: no other program runs meanwhile
     nullptr,  // release: nothing is held
     set_error,
     false,

@@ -2,12 +2,16 @@
 
 #include <climits>
 
+#include <sys/types.h>
+
 namespace vornak {
 
 /// The folder of the file that an output's name finally leads to, and that file's name in it.
 struct Place {
   int folder = -1;           ///< an O_PATH descriptor of the folder, AT_FDCWD for the current one; -1 for none
   char name[NAME_MAX + 1]{};  ///< the file's name in the folder
+  dev_t device = 0;           ///< the old file's device and inode, as the run opened it
+  ino_t inode = 0;
 };
 
 /// Every way to take a name is tried, as the platform's primitives offer them.

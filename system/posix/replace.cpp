@@ -146,6 +146,8 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
     errno = error;
     return false;
   }
+  place.device = status.st_dev;
+  place.inode = status.st_ino;
   why = InPlace::no;
   return true;
 }
@@ -268,6 +270,16 @@ Result remove(const Replacement& replacement, Role role) {
   return Result::done;
 }
 
+bool is_old(const Replacement& replacement, Role role) {
+  struct stat status {};
+  if (!status_at(folder_of(replacement), name_of(replacement, role), status, AT_SYMLINK_NOFOLLOW))
+    return false;
+  if (status.st_dev == replacement.place.device && status.st_ino == replacement.place.inode)
+    return true;
+  errno = ESTALE;
+  return false;
+}
+
 void release(Place& place) {
   close_folder(place.folder);
 }
@@ -285,7 +297,7 @@ const Primitives platform_primitives = {
     nullptr,  // close_old: an open file can be renamed
     exchange,
     nullptr,  // replace: exchange and link do it better
-    link, rename, rename_new, remove, release, set_error,
+    link, rename, rename_new, remove, is_old, release, set_error,
     true,
 };
 

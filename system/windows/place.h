@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/files.h"
+
 namespace vornak {
 
 /// The file that an output's name finally leads to, by its whole wide path, and what a new file
@@ -7,6 +9,7 @@ namespace vornak {
 struct Place {
   wchar_t path[32768]{};          ///< the final path, as GetFinalPathNameByHandleW gives it
   unsigned long attributes = 0;  ///< the hidden, system and archive attributes a new file gets
+  Identity old;                  ///< the old file, as the run opened it
 };
 
 /// Every way to take a name is tried, as the platform's primitives offer them.

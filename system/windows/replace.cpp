@@ -15,6 +15,9 @@ using win32::max_path;
 /// Windows, Wine's drops them.
 constexpr DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
+/// Shared every way: the question is asked of a file whoever else holds it.
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 /// Room a name needs beyond the final path: "~", ".", 16 digits, ".tmp", ".old" and an aside number.
 constexpr int name_room = 64;
 
@@ -74,6 +77,7 @@ bool examine(const char* /*name*/, File output, Place& place, InPlace& why) {
     return false;
   }
   place.attributes = info.dwFileAttributes & kept_attributes;
+  place.old = identity_of(output);
   why = InPlace::no;
   return true;
 }
@@ -104,7 +108,6 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
 bool can_move(const Replacement& replacement) {
   // The rename asks for deletion; a program that holds the old file without sharing it would
   // make it fail halfway through the outputs, so it is asked now, before any name changes.
-  constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const HANDLE probe = win32::CreateFileW(path_of(replacement, Role::output), DELETE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (probe == INVALID_HANDLE_VALUE)
     return false;
@@ -165,6 +168,19 @@ Result remove(const Replacement& replacement, Role role) {
   return win32::DeleteFileW(path_of(replacement, role)) ? Result::done : Result::failed;
 }
 
+bool is_old(const Replacement& replacement, Role role) {
+  // Opened for its identity only, so any file opens, whoever else holds it.
+  const HANDLE named = win32::CreateFileW(path_of(replacement, role), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS);
+  if (named == INVALID_HANDLE_VALUE)
+    return false;
+  const bool same = identity_of(win32::file_of(named)) == replacement.place.old;
+  win32::CloseHandle(named);
+  if (!same)
+    SetLastError(ERROR_FILE_INVALID);
+  return same;
+}
+
 void set_error(int code) {
   SetLastError(static_cast<DWORD>(code));
 }
@@ -182,6 +198,7 @@ const Primitives platform_primitives = {
     replace,
     nullptr,  // link: ReplaceFileW keeps the old file aside itself
     rename, rename_new, remove,
+    is_old,
     nullptr,  // release: nothing is held
     set_error,
     true,
