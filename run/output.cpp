@@ -34,8 +34,7 @@ bool finish_writing(Output& output) {
     // Cut only now, once every byte is written: a file that cannot be replaced must be.
     done = cut_file(stream.file, stream.length);
   } else {
-    // Network file systems and quotas report a lost write only here.
-    done = close_file(output.replacement.file);
+    done = finish_replacement(output.held, output.replacement);
   }
   if (!done) {
     stream.failed = true;

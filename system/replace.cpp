@@ -10,7 +10,7 @@ namespace {
 constexpr unsigned attempts = 100;
 
 void release(Place& place) {
-  if (primitives->release != nullptr)
+  if (!fat_only && primitives->release != nullptr)
     primitives->release(place);
 }
 
@@ -27,7 +27,7 @@ bool fail(Replacement& replacement) {
 /// True when the file under `role` is the old file the run opened; false, with the reason, when
 /// another program put a file of its own at the output's name after the run opened it.
 bool is_old(const Replacement& replacement, Role role) {
-  return renames_only || primitives->is_old == nullptr || primitives->is_old(replacement, role);
+  return fat_only || primitives->is_old == nullptr || primitives->is_old(replacement, role);
 }
 
 /// Fails the step after `undo` has put back what it did, the step's reason kept.
@@ -61,7 +61,7 @@ bool take_name(Replacement& r) {
   };
   const auto aside_back = [&] { p.rename(r, Role::aside, Role::output); };
   const auto aside_gone = [&] { p.remove(r, Role::aside); };
-  if (!renames_only && p.exchange != nullptr) {
+  if (!fat_only && p.exchange != nullptr) {
     const Result result = p.exchange(r);
     if (result == Result::done) {
       r.exchanged = true;
@@ -71,7 +71,7 @@ bool take_name(Replacement& r) {
     if (result != Result::unsupported)
       return fail(r);
   }
-  if (!renames_only && p.replace != nullptr) {
+  if (!fat_only && p.replace != nullptr) {
     // The replace writes its backup over whatever bears the name: the name is taken first.
     bool reserved = false;
     const Result reserving = aside_by(r, [&] {
@@ -92,7 +92,7 @@ bool take_name(Replacement& r) {
       return fail_after(r, aside_gone);
     aside_gone();
   }
-  if (!renames_only && p.link != nullptr) {
+  if (!fat_only && p.link != nullptr) {
     const Result result = aside_by(r, [&] { return p.link(r, Role::output, Role::aside); });
     if (result == Result::done)
       return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) || fail_after(r, aside_gone);
@@ -125,10 +125,13 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
     if (result == Result::done) {
       replacement.made = true;
       replacement.file = made;
-      if (p.make_like != nullptr)
-        why = p.make_like(replacement, output, made);
-      if (why == InPlace::no)
+      const bool like = fat_only || p.make_like == nullptr || p.make_like(replacement, output, made, why);
+      if (like && why == InPlace::no)
         return true;
+      if (!like) {
+        drop_replacement(replacement);
+        return false;
+      }
       p.close(replacement.file);
       p.remove(replacement, Role::fresh);
     } else if (result == Result::refused) {
@@ -146,8 +149,21 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   return p.ready_in_place == nullptr || p.ready_in_place(replacement, output);
 }
 
+bool finish_replacement(File output, Replacement& replacement) {
+  if (replacement.in_place != InPlace::no)
+    return true;
+  const Primitives& p = *primitives;
+  if (!fat_only && p.finish_like != nullptr && !p.finish_like(replacement, output, replacement.file)) {
+    const int reason = last_error();
+    p.close(replacement.file);
+    p.set_error(reason);
+    return false;
+  }
+  return p.close(replacement.file);
+}
+
 bool can_put_in_place(const Replacement& replacement) {
-  return replacement.in_place != InPlace::no || primitives->can_move == nullptr || primitives->can_move(replacement);
+  return fat_only || replacement.in_place != InPlace::no || primitives->can_move == nullptr || primitives->can_move(replacement);
 }
 
 bool put_in_place(File& output, Replacement& replacement) {
@@ -171,12 +187,12 @@ bool put_back(Replacement& replacement) {
   const Primitives& p = *primitives;
   if (!replacement.placed)
     return true;
-  if (!renames_only && replacement.exchanged) {
+  if (!fat_only && replacement.exchanged) {
     if (p.exchange(replacement) != Result::done)
       return false;
     replacement.exchanged = false;
     replacement.made = true;
-  } else if (!renames_only && p.renames_over) {
+  } else if (!fat_only && p.renames_over) {
     // The new file goes with the rename over it.
     if (p.rename(replacement, Role::aside, Role::output) != Result::done)
       return false;

@@ -53,8 +53,11 @@ struct Primitives {
   NameNumber (*number)(Role role, unsigned attempt);
   /// Makes a file under the name `role` (fresh, or aside to reserve it), where nothing bears it.
   Result (*make)(const Replacement& replacement, Role role, File output, File& made);
-  /// Gives the made file what the old one is besides its bytes; the reason to write in place where it cannot.
-  InPlace (*make_like)(const Replacement& replacement, File output, File made);
+  /// Gives the made file what the old one is besides its bytes, or `why` it cannot be given
+  /// (the file system or the run's rights); false on a passing failure, with the reason.
+  bool (*make_like)(const Replacement& replacement, File output, File made, InPlace& why);
+  /// Gives the new file again, after its last write, what writes take from a file.
+  bool (*finish_like)(const Replacement& replacement, File output, File made);
   /// Readies the output to be written over where it stands.
   bool (*ready_in_place)(const Replacement& replacement, File output);
   /// True when the old file can be moved (nothing holds it without sharing deletion).
@@ -94,6 +97,10 @@ extern const Primitives* primitives;
 /// Readies a new file beside the file that `name` finally leads to, or the open `output` itself
 /// where it must be written in place (`in_place` says why); false when neither can be had.
 bool begin_replacement(const char* name, File output, Replacement& replacement);
+
+/// Ends the new file once its last byte is written: what writes took from it given back, then
+/// closed and the close checked (network file systems and quotas report a lost write only there).
+bool finish_replacement(File output, Replacement& replacement);
 
 /// True when put_in_place() will find the old file movable; false, with the reason, when not.
 bool can_put_in_place(const Replacement& replacement);

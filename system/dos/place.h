@@ -11,9 +11,11 @@ struct Place {
   std::uint16_t device = 0;      ///< the handle's device information: its drive, for the disk's free room
 };
 
-/// FAT has nothing but renames: the steps that exchange, replace or link are left out of the
-/// edition, whose code shares one 64 KiB segment with its data and stack.
-constexpr bool renames_only = true;
+/// Files as MS-DOS keeps them on FAT: renamed, never exchanged, replaced or linked, with no owner
+/// or attributes beyond DOS's own, and no other program running meanwhile. The steps that only
+/// other systems need are left out of the edition, whose code shares one 64 KiB segment with
+/// its data and stack.
+constexpr bool fat_only = true;
 
 /// The number in the name of a file made beside an output.
 using NameNumber = unsigned;

@@ -113,6 +113,7 @@ void set_error(int code) {
 const Primitives platform_primitives = {
     examine, number, make,
     nullptr,  // make_like: the attributes are given as the file is made
+    nullptr,  // finish_like: writes take nothing from a file
     ready_in_place,
     nullptr,  // can_move: nothing else runs that could hold the file
     close_file,

@@ -14,8 +14,8 @@ struct Place {
   ino_t inode = 0;
 };
 
-/// Every way to take a name is tried, as the platform's primitives offer them.
-constexpr bool renames_only = false;
+/// Every way to take a name is tried, and every question asked, as the primitives offer them.
+constexpr bool fat_only = false;
 
 /// The number in the name of a file made beside an output.
 using NameNumber = unsigned long long;

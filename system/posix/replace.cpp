@@ -9,6 +9,8 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -114,6 +116,18 @@ bool final_place(const char* name, Place& place) {
   return give_up(ELOOP);
 }
 
+/// True when the folder keeps every name it holds (append-only or immutable): no new file could
+/// take an old one's place there, and none may be left behind.
+bool fixed_folder(const Place& place) {
+  const int folder = open_at(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0)
+    return false;
+  int flags = 0;
+  const bool asked = !injected_fault("ioctl") && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(folder);
+  return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
 bool examine(const char* name, File output, Place& place, InPlace& why) {
   struct stat status {};
   const int fd = static_cast<int>(output.handle);
@@ -148,7 +162,7 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   }
   place.device = status.st_dev;
   place.inode = status.st_ino;
-  why = InPlace::no;
+  why = fixed_folder(place) ? InPlace::folder : InPlace::no;
   return true;
 }
 
@@ -177,42 +191,150 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
   return errno == EACCES || errno == EPERM || errno == EROFS ? Result::refused : result_of(false);
 }
 
-/// Copies every extended attribute of `from` to `to`; false when one cannot be read or given.
-bool copy_attributes(int from, int to) {
-  static char names[4096];
-  static char value[4096];
-  if (injected_fault("flistxattr"))
-    return false;
-  const ssize_t length = ::flistxattr(from, names, sizeof names);
-  if (length < 0)
-    return errno == ENOTSUP;
-  for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
-    // The new file gets the folder's security label, which a run may not set by hand.
-    if (std::strcmp(name, "security.selinux") == 0)
-      continue;
-    if (injected_fault("fgetxattr"))
-      return false;
-    const ssize_t size = ::fgetxattr(from, name, value, sizeof value);
-    if (size < 0 || injected_fault("fsetxattr") || ::fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) != 0)
-      return false;
-  }
-  return true;
+/// How far a file could be made like another.
+enum class Likeness { same, cannot, failed };
+
+/// True for a failure that lasts: the file system or the run's rights cannot take it, and a
+/// new file could never be made like the old one; anything else may pass, and fails the run.
+bool lasting(int error) {
+  return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM || error == EACCES;
 }
 
-InPlace make_like(const Replacement& /*replacement*/, File output, File made) {
+Likeness likeness(bool done) {
+  return done ? Likeness::same : lasting(errno) ? Likeness::cannot : Likeness::failed;
+}
+
+/// The names of the extended attributes of `of`, in `names` (the system's largest list fits); their length, -1 on a failure.
+ssize_t attribute_names(int of, char (&names)[65536]) {
+  if (injected_fault("flistxattr"))
+    return -1;
+  const ssize_t length = ::flistxattr(of, names, sizeof names);
+  // A file system without attributes: the file has none.
+  return length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP) ? 0 : length;
+}
+
+/// True when the NUL-separated `names` of `length` bytes hold `name`.
+bool listed(const char* names, ssize_t length, const char* name) {
+  for (const char* at = names; at < names + length; at += std::strlen(at) + 1) {
+    if (std::strcmp(at, name) == 0)
+      return true;
+  }
+  return false;
+}
+
+/// The new file gets the folder's security label, which a run may not set by hand.
+bool own_label(const char* name) {
+  return std::strcmp(name, "security.selinux") == 0;
+}
+
+/// Copies the attribute `name` of `from` to `to`; a name gone meanwhile is none to copy.
+Likeness copy_attribute(int from, int to, const char* name) {
+  static char value[65536];
+  if (injected_fault("fgetxattr"))
+    return Likeness::failed;
+  const ssize_t size = ::fgetxattr(from, name, value, sizeof value);
+  if (size < 0)
+    return errno == ENODATA ? Likeness::same : likeness(false);
+  return likeness(!injected_fault("fsetxattr") && ::fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) == 0);
+}
+
+/// Gives `to` the extended attributes of `from` and no others: none that the folder gave it (a
+/// default access control list), which would let others read what the old file kept from them.
+Likeness copy_attributes(int from, int to) {
+  static char names[65536];
+  static char made_names[65536];
+  const ssize_t length = attribute_names(from, names);
+  if (length < 0)
+    return likeness(false);
+  for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
+    if (own_label(name))
+      continue;
+    const Likeness copied = copy_attribute(from, to, name);
+    if (copied != Likeness::same)
+      return copied;
+  }
+  const ssize_t made_length = attribute_names(to, made_names);
+  if (made_length < 0)
+    return likeness(false);
+  for (const char* name = made_names; name < made_names + made_length; name += std::strlen(name) + 1) {
+    if (own_label(name) || listed(names, length, name))
+      continue;
+    if (injected_fault("fremovexattr") || (::fremovexattr(to, name) != 0 && errno != ENODATA))
+      return likeness(false);
+  }
+  return Likeness::same;
+}
+
+/// The inode flags that the owner of a file may set (chattr's s, u, c, S, d, A, t and C).
+constexpr int owner_flags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL |
+                            FS_NOTAIL_FL | FS_NOCOW_FL;
+
+/// Gives `to` the flags of `from` that its owner may set.
+Likeness copy_flags(int from, int to) {
+  int flags = 0;
+  if (injected_fault("ioctl") || ::ioctl(from, FS_IOC_GETFLAGS, &flags) != 0)
+    return errno == ENOTTY || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EINVAL ? Likeness::same : Likeness::failed;
+  if ((flags & owner_flags) == 0)
+    return Likeness::same;
+  int made = 0;
+  if (injected_fault("ioctl") || ::ioctl(to, FS_IOC_GETFLAGS, &made) != 0)
+    return likeness(false);
+  made |= flags & owner_flags;
+  if (injected_fault("ioctl") || ::ioctl(to, FS_IOC_SETFLAGS, &made) != 0)
+    return errno == ENOTTY || errno == EINVAL ? Likeness::cannot : likeness(false);
+  return Likeness::same;
+}
+
+/// The mode of `from`, with its set-user-ID and set-group-ID bits, given to `to`.
+bool copy_mode(int from, int to) {
+  struct stat status {};
+  return status_of(from, status) && !injected_fault("fchmod") && ::fchmod(to, status.st_mode & 07777) == 0;
+}
+
+bool make_like(const Replacement& /*replacement*/, File output, File made, InPlace& why) {
   const int old = static_cast<int>(output.handle);
   const int fresh = static_cast<int>(made.handle);
   struct stat status {};
   if (!status_of(old, status))
-    return InPlace::owner;
+    return false;
   // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits. The
   // new file's own are asked, not the run's: a set-group-ID folder gives its group to new files.
   struct stat made_status {};
-  const bool owner_kept = (status_of(fresh, made_status) && made_status.st_uid == status.st_uid && made_status.st_gid == status.st_gid) ||
-                          (!injected_fault("fchown") && ::fchown(fresh, status.st_uid, status.st_gid) == 0);
-  if (!owner_kept || injected_fault("fchmod") || ::fchmod(fresh, status.st_mode & 07777) != 0)
-    return InPlace::owner;
-  return copy_attributes(old, fresh) ? InPlace::no : InPlace::access_list;
+  if (!status_of(fresh, made_status))
+    return false;
+  if (made_status.st_uid != status.st_uid || made_status.st_gid != status.st_gid) {
+    if (injected_fault("fchown") || ::fchown(fresh, status.st_uid, status.st_gid) != 0) {
+      why = InPlace::owner;
+      return lasting(errno);
+    }
+  }
+  Likeness like = copy_attributes(old, fresh);
+  if (like == Likeness::same)
+    like = copy_flags(old, fresh);
+  if (like == Likeness::failed)
+    return false;
+  if (like == Likeness::cannot) {
+    why = InPlace::access_list;
+    return true;
+  }
+  // Last, once no access control list is left that a mode would change.
+  if (!copy_mode(old, fresh)) {
+    why = InPlace::owner;
+    return lasting(errno);
+  }
+  why = InPlace::no;
+  return true;
+}
+
+bool finish_like(const Replacement& /*replacement*/, File output, File made) {
+  const int old = static_cast<int>(output.handle);
+  const int fresh = static_cast<int>(made.handle);
+  // A write by a run without the right to keep them clears the set-user-ID and set-group-ID
+  // bits, and every write drops the file's capabilities: both are given again, at the end.
+  if (!copy_mode(old, fresh))
+    return false;
+  const Likeness capability = copy_attribute(old, fresh, "security.capability");
+  return capability == Likeness::same;
 }
 
 bool ready_in_place(const Replacement& /*replacement*/, File /*output*/) {
@@ -291,7 +413,7 @@ void set_error(int code) {
 }  // namespace
 
 const Primitives platform_primitives = {
-    examine, number, make, make_like, ready_in_place,
+    examine, number, make, make_like, finish_like, ready_in_place,
     nullptr,  // can_move: a rename asks nothing of the file it replaces, only of its folder
     close_file,
     nullptr,  // close_old: an open file can be renamed

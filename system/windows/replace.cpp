@@ -190,6 +190,7 @@ void set_error(int code) {
 const Primitives platform_primitives = {
     examine, number, make,
     nullptr,  // make_like: the attributes are given as the file is made, the security by ReplaceFileW
+    nullptr,  // finish_like: writes take nothing from a file
     nullptr,  // ready_in_place
     can_move,
     close_file,
