@@ -198,6 +198,9 @@ void Refusals::expect_stream_refused(bool error) {
           EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
         }
 #ifdef VORNAK_MKFS_FAT
+        if (fat) {
+          EXPECT_EQ(fat::names(image), (std::vector<std::string>{"IP.LST", "IPMSG16.REG", "IPMSG32.REG", "IP_BCAST", "LIST.TXT"}));
+        }
         // Only after `>>`: DOSBox's shell loses the old cluster of any file it empties for a
         // program's redirected output, whatever the program.
         if (fat && redirection == ">>")
