@@ -44,6 +44,18 @@ bool is_locale_setting(const char* entry) {
   return false;
 }
 
+/// The path of `name` in `folder`, as the platform under test spelled it when it made it.
+std::filesystem::path as_made(const std::filesystem::path& folder, const std::string& name) {
+  // A file that MS-DOS created shows on the host in capitals.
+  if (std::strcmp(VORNAK_TEST_PLATFORM, "dos") == 0 && !std::filesystem::exists(std::filesystem::symlink_status(folder / name))) {
+    std::string upper = name;
+    for (char& c : upper)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folder / upper;
+  }
+  return folder / name;
+}
+
 }  // namespace
 
 void ToolTest::SetUp() {
@@ -166,14 +178,7 @@ class Folder : public Place {
   }
 
   std::string contents(const std::string& name) override {
-    // A file that MS-DOS created shows on the host in capitals.
-    std::filesystem::path path = path_ / name;
-    if (std::strcmp(VORNAK_TEST_PLATFORM, "dos") == 0 && !std::filesystem::exists(std::filesystem::symlink_status(path))) {
-      std::string upper = name;
-      for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      path = path_ / upper;
-    }
+    const std::filesystem::path path = as_made(path_, name);
     if (!std::filesystem::exists(std::filesystem::symlink_status(path)))
       return "(missing)";
     std::ifstream in(path, std::ios::binary);
@@ -350,7 +355,7 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
       close(ends[0]);
       close(ends[1]);
     } else {
-      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | (launch.append_stdout ? O_APPEND : O_TRUNC), 0666);
+      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0 || dup2(fd, 1) < 0)
         _exit(126);
       close(fd);
@@ -411,14 +416,7 @@ void ToolTest::write(const std::string& name, const std::string& contents) {
 }
 
 std::filesystem::path ToolTest::path_of(const std::string& name) {
-  // A file that MS-DOS created shows on the host in capitals.
-  if (on_dos() && !std::filesystem::exists(std::filesystem::symlink_status(dir / name))) {
-    std::string upper = name;
-    for (char& c : upper)
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return dir / upper;
-  }
-  return dir / name;
+  return as_made(dir, name);
 }
 
 std::string ToolTest::read(const std::string& name) {

@@ -18,7 +18,6 @@ struct Launch {
   std::vector<std::string> env = {};   ///< NAME=VALUE, on top of an environment without locale settings
   long file_size_limit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
   std::string stdout_path = {};        ///< where standard output goes; empty for a file in the folder
-  bool append_stdout = false;     ///< standard output appends to `stdout_path`, as `>>` does
   bool close_stdout = false;      ///< start with standard output closed
   bool unread_stdout = false;     ///< standard output a pipe whose reading end is closed
   std::string stdin_path = "/dev/null";  ///< where standard input comes from
