@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,14 +174,20 @@ TEST(Reader, TakesWhatHasArrivedFromAPipe) {
   ASSERT_EQ(write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
   auto reader = std::make_unique<Reader>();
   reader->file.handle = ends[0];
-  std::string_view text;
   std::vector<std::string> entries;
-  while (next_entry(*reader, text))
-    entries.emplace_back(text);
+  auto reading = std::async(std::launch::async, [&] {
+    std::string_view text;
+    while (next_entry(*reader, text))
+      entries.emplace_back(text);
+  });
+  const bool ended = reading.wait_for(std::chrono::seconds{30}) == std::future_status::ready;
+  // A reader that waits for more is let go by the writer's close: the case fails, not hangs.
+  close(ends[1]);
+  reading.wait();
+  EXPECT_TRUE(ended) << "the reader waited for more behind the Ctrl-Z";
   EXPECT_EQ(entries, (std::vector<std::string>{"1.2.3.4", "5.6"}));
   EXPECT_FALSE(reader->failed);
   close(ends[0]);
-  close(ends[1]);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(Console, MessagesArriveReadableOnATerminal) {
       return c.encoding ? convert(japanese, "UTF-8", c.encoding) : std::string(english);
     };
     const std::string shown = on_terminal({"list.txt"}, c.locale);
-    EXPECT_NE(shown.find("VORNAK.EXE Ver0.70 1998/07/20\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(banner_title() + "\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find(shown_as("設定ファイルは正常に作成されました", "The setup files were written.") + "\n"),
               std::string::npos)
         << shown;

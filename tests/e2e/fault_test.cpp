@@ -1,65 +1,102 @@
 // The tool built with its test seam, through which any one call to the system fails: whichever
 // call fails, a run leaves either every old file as it was or the four new ones, never a mix,
-// and never a file of its own beside them.
+// and never a file of its own beside them. One table for every platform; each runs its rows.
 
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "launch.h"
+#ifdef VORNAK_MKFS_FAT
+#include "../dos/fat.h"
+#endif
 
 namespace vornak_test {
 namespace {
 
-class Faults : public ToolTest {};
+/// One sweep of the table.
+struct Row {
+  const char* platform;    ///< as the test program's platform is named
+  const char* name;        ///< the case's name
+  bool fat = false;        ///< on a FAT image, drive A:, rather than the case's folder
+  bool old_files = true;   ///< over four old outputs, or where the run must create them
+  const char* lacks = nullptr;  ///< VORNAK_LACKS, the file system's abilities the run must do without
+  unsigned calls_at_most = 2000;
+};
 
-TEST_F(Faults, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
-  write("list.txt", "192.168.0.255\n10.0.0.255\n");
-  const Files fresh = files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}});
-  // Over four old files and where the run must create them; on a file system that exchanges
-  // two names, on one that has links but no exchange, and on one with neither (FAT).
-  for (const std::string lacking : {"", "exchange", "exchange link"})
-  for (const bool old_files : {true, false}) {
-    unsigned failed_runs = 0;
-    for (unsigned call = 1;; ++call) {
-      ASSERT_LT(call, 2000U) << "the seam never ran out of calls";
-      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().filename() != "list.txt")
-          std::filesystem::remove(entry.path());
-      }
-      if (old_files)
-        write_old_outputs();
-      const Outcome outcome = run({.args = {"list.txt"}, .env = {"VORNAK_FAIL_CALL=" + std::to_string(call), "VORNAK_LACKS=" + lacking}});
-      const std::string name = faulted_call(outcome);
-      if (name.empty()) {
-        // Past the last call: an ordinary run.
-        EXPECT_EQ(outcome.status, 0) << outcome.err;
-        expect_files(fresh);
-        break;
-      }
-      SCOPED_TRACE("call " + std::to_string(call) + " (" + name + ")" + (old_files ? " over old files" : " with none") + " lacking " + lacking);
-      const std::vector<std::string> names = {"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
-      // An old file that cannot be removed once the new one is in place stays beside it.
-      if (!(outcome.status == 0 && name == "unlink")) {
-        EXPECT_EQ(strays(names), std::vector<std::string>{});
-      }
-      if (outcome.status == 0) {
-        expect_files(fresh);
-        continue;
-      }
-      ++failed_runs;
-      // Standard output that fails once the files are in place fails the run, though every file
-      // is new: what the run said was lost, not what it wrote.
-      if (name == "write standard output" && exists("ip.lst") && read("ip.lst") == fresh.javax) {
-        expect_files(fresh);
-      } else if (old_files) {
-        expect_old_outputs();
-      } else {
-        EXPECT_EQ(strays({"list.txt"}), std::vector<std::string>{});
-      }
-    }
-    EXPECT_GT(failed_runs, 20U);
-  }
+// Linux: on a file system that exchanges two names, on one that has links but no exchange, and
+// on one with neither (FAT). MS-DOS: a folder of the host, and a FAT disk, whose check must find
+// it sound after every run.
+const Row rows[] = {
+    {"linux", "ExchangeOverOldFiles", false, true, ""},
+    {"linux", "ExchangeWithNoOldFiles", false, false, ""},
+    {"linux", "LinksOverOldFiles", false, true, "exchange"},
+    {"linux", "LinksWithNoOldFiles", false, false, "exchange"},
+    {"linux", "NeitherOverOldFiles", false, true, "exchange link"},
+    {"linux", "NeitherWithNoOldFiles", false, false, "exchange link"},
+    {"windows", "OverOldFiles", false, true},
+    {"windows", "WithNoOldFiles", false, false},
+    {"dos", "HostFolderOverOldFiles", false, true, nullptr, 400},
+    {"dos", "HostFolderWithNoOldFiles", false, false, nullptr, 400},
+    {"dos", "FatDiskOverOldFiles", true, true, nullptr, 400},
+    {"dos", "FatDiskWithNoOldFiles", true, false, nullptr, 400},
+};
+
+/// Shows a row by its name in the case's output.
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
 }
+
+/// The rows of the platform under test.
+std::vector<Row> rows_here() {
+  std::vector<Row> here;
+  for (const Row& row : rows) {
+    if (std::strcmp(row.platform, VORNAK_TEST_PLATFORM) == 0)
+      here.push_back(row);
+  }
+  return here;
+}
+
+#ifdef VORNAK_MKFS_FAT
+/// A FAT floppy image in the case's folder, mounted as drive A:, made anew for each run.
+class FatDisk : public Place {
+ public:
+  /// The image at `image`.
+  explicit FatDisk(std::string image) : image_(std::move(image)) {}
+
+  void fill(const Contents& files) override { fat::make(image_, 360, files); }
+  std::string contents(const std::string& name) override { return fat::read(image_, name); }
+  std::vector<std::string> names() override { return fat::names(image_); }
+  void expect_sound() override { fat::expect_sound(image_); }
+  std::vector<std::string> env() override { return fat::drive_a(image_); }
+
+ private:
+  std::string image_;
+};
+#endif
+
+class Faults : public ToolTest, public testing::WithParamInterface<Row> {};
+
+TEST_P(Faults, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
+  const Row& row = GetParam();
+  Sweep sweep{.old_files = row.old_files, .calls_at_most = row.calls_at_most};
+  if (row.lacks != nullptr)
+    sweep.env.push_back(std::string("VORNAK_LACKS=") + row.lacks);
+#ifdef VORNAK_MKFS_FAT
+  FatDisk disk((dir / "floppy.img").string());
+  if (row.fat)
+    sweep.place = &disk;
+#else
+  if (row.fat)
+    GTEST_SKIP() << "built without the FAT tools";
+#endif
+  sweep_faults(sweep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, Faults, testing::ValuesIn(rows_here()),
+                         [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace vornak_test

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,18 @@ bool is_locale_setting(const char* entry) {
       return true;
   }
   return false;
+}
+
+/// The path of `name` in `folder`, as the platform under test spelled it when it made it.
+std::filesystem::path as_made(const std::filesystem::path& folder, const std::string& name) {
+  // A file that MS-DOS created shows on the host in capitals.
+  if (std::strcmp(VORNAK_TEST_PLATFORM, "dos") == 0 && !std::filesystem::exists(std::filesystem::symlink_status(folder / name))) {
+    std::string upper = name;
+    for (char& c : upper)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folder / upper;
+  }
+  return folder / name;
 }
 
 }  // namespace
@@ -105,6 +118,173 @@ Outcome ToolTest::run_again_if_never_ran(const Launch& launch, const std::functi
     outcome = one_run();
   }
   return outcome;
+}
+
+Outcome ToolTest::run_faults(const Launch& launch) {
+  if (!launched())
+    return run_program(VORNAK_TEST_FAULTS, launch);
+  Launch through = launch;
+  through.args.insert(through.args.begin(), VORNAK_TEST_FAULTS);
+  return run_program(launcher(), through);
+}
+
+namespace {
+
+/// How a sweep judges a run whose faulted call is one of these, by the names the seam gives them on some platform.
+enum class Aftermath {
+  removal,          ///< removes an old file set aside, once every new file is in place
+  standard_output,  ///< writes standard output
+};
+
+/// A call that a sweep judges apart from the rest.
+struct CallRule {
+  const char* name;        ///< as the seam names it
+  Aftermath aftermath;
+  const char* prefix = "";  ///< how the old file that a failed removal leaves is named, where the case knows
+  const char* suffix = "";
+};
+
+/// Every call that a sweep judges apart: any other must leave the old files or the new ones and nothing else.
+const std::vector<CallRule> call_rules = {
+    {"unlink", Aftermath::removal},                      // Linux
+    {"DeleteFileW", Aftermath::removal, "~", ".tmp.old"},  // Windows
+    {"remove", Aftermath::removal},                      // MS-DOS
+    {"write standard output", Aftermath::standard_output},
+};
+
+/// The rule for the call `name`, or nullptr.
+const CallRule* rule_for(const std::string& name) {
+  for (const CallRule& rule : call_rules) {
+    if (name == rule.name)
+      return &rule;
+  }
+  return nullptr;
+}
+
+/// The case's folder as a sweep's place.
+class Folder : public Place {
+ public:
+  /// The folder at `path`.
+  explicit Folder(std::filesystem::path path) : path_(std::move(path)) {}
+
+  void fill(const Contents& files) override {
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      std::filesystem::remove_all(entry.path());
+    for (const auto& [name, contents] : files) {
+      std::ofstream out(path_ / name, std::ios::binary);
+      out << contents;
+      EXPECT_TRUE(out.good()) << name;
+    }
+  }
+
+  std::string contents(const std::string& name) override {
+    const std::filesystem::path path = as_made(path_, name);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path)))
+      return "(missing)";
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::vector<std::string> names() override {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      found.push_back(entry.path().filename().string());
+    return found;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// `names` sorted, in lower case on MS-DOS, whose names have no case.
+std::vector<std::string> comparable(std::vector<std::string> names) {
+  if (std::strcmp(VORNAK_TEST_PLATFORM, "dos") == 0) {
+    for (std::string& name : names) {
+      for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+void ToolTest::sweep_faults(const Sweep& sweep) {
+  Folder folder(dir);
+  Place& place = sweep.place != nullptr ? *sweep.place : folder;
+  const std::string list = "192.168.0.255\r\n10.0.0.255\r\n";
+  const Files fresh = files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}});
+  Contents before;
+  if (sweep.old_files) {
+    for (const auto& name : outputs)
+      before.emplace_back(name, "old " + name);
+  }
+  before.emplace_back("list.txt", list);
+  std::vector<std::string> all = {"list.txt"};
+  all.insert(all.end(), outputs.begin(), outputs.end());
+  const auto expect_names = [&](const std::vector<std::string>& expected) {
+    EXPECT_EQ(comparable(place.names()), comparable(expected));
+  };
+  const auto expect_fresh = [&] {
+    EXPECT_EQ(place.contents("ipmsg32.reg"), fresh.win32);
+    EXPECT_EQ(place.contents("ipmsg16.reg"), fresh.win16);
+    EXPECT_EQ(place.contents("ip_bcast"), fresh.mac);
+    EXPECT_EQ(place.contents("ip.lst"), fresh.javax);
+  };
+  unsigned failed_runs = 0;
+  for (unsigned call = 1;; ++call) {
+    ASSERT_LT(call, sweep.calls_at_most) << "the seam never ran out of calls";
+    place.fill(before);
+    std::vector<std::string> env = sweep.env;
+    const std::vector<std::string> place_env = place.env();
+    env.insert(env.end(), place_env.begin(), place_env.end());
+    env.push_back("VORNAK_FAIL_CALL=" + std::to_string(call));
+    const Outcome outcome = run_faults({.args = {on_dos() ? "LIST.TXT" : "list.txt"}, .env = env});
+    const std::string name = faulted_call(outcome);
+    SCOPED_TRACE("call " + std::to_string(call) + " (" + (name.empty() ? "none failed" : name) + ")");
+    place.expect_sound();
+    const CallRule* rule = rule_for(name);
+    if (name.empty()) {
+      // Past the last call: an ordinary run.
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      expect_fresh();
+      expect_names(all);
+      break;
+    }
+    if (outcome.status == 0) {
+      expect_fresh();
+      if (rule == nullptr || rule->aftermath != Aftermath::removal) {
+        expect_names(all);
+        continue;
+      }
+      // The old file that could not be removed stays beside the new ones, alone.
+      std::vector<std::string> left = comparable(place.names());
+      for (const std::string& known : comparable(all))
+        std::erase(left, known);
+      EXPECT_LE(left.size(), 1U) << ::testing::PrintToString(left);
+      for (const std::string& stray : left)
+        EXPECT_TRUE(stray.starts_with(rule->prefix) && stray.ends_with(rule->suffix)) << stray;
+      continue;
+    }
+    ++failed_runs;
+    EXPECT_EQ(outcome.status, 1);
+    // Standard output that fails once the files are in place fails the run, though every file
+    // is new: what the run said was lost, not what it wrote.
+    if (rule != nullptr && rule->aftermath == Aftermath::standard_output && place.contents("ip.lst") == fresh.javax) {
+      expect_fresh();
+      expect_names(all);
+    } else if (sweep.old_files) {
+      for (const auto& output : outputs)
+        EXPECT_EQ(place.contents(output), "old " + output);
+      expect_names(all);
+    } else {
+      expect_names({"list.txt"});
+    }
+    if (HasFatalFailure())
+      break;
+  }
+  EXPECT_GT(failed_runs, 20U);
 }
 
 Started ToolTest::start(const Launch& launch) {
@@ -175,7 +355,7 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
       close(ends[0]);
       close(ends[1]);
     } else {
-      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | (launch.append_stdout ? O_APPEND : O_TRUNC), 0666);
+      const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0 || dup2(fd, 1) < 0)
         _exit(126);
       close(fd);
@@ -236,14 +416,7 @@ void ToolTest::write(const std::string& name, const std::string& contents) {
 }
 
 std::filesystem::path ToolTest::path_of(const std::string& name) {
-  // A file that MS-DOS created shows on the host in capitals.
-  if (on_dos() && !std::filesystem::exists(std::filesystem::symlink_status(dir / name))) {
-    std::string upper = name;
-    for (char& c : upper)
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return dir / upper;
-  }
-  return dir / name;
+  return as_made(dir, name);
 }
 
 std::string ToolTest::read(const std::string& name) {
@@ -443,8 +616,17 @@ std::string shift_jis(const std::string& utf8) {
   return convert(utf8, "UTF-8", "CP932");
 }
 
+std::string version() {
+  return VORNAK_TEST_VERSION;
+}
+
+std::string banner_title() {
+  // The date is written in the tool itself; the version comes from the build.
+  return "VORNAK.EXE Ver" + version() + " 1998/07/20";
+}
+
 std::string banner() {
-  return "VORNAK.EXE Ver0.70 1998/07/20\r\n"
+  return banner_title() + "\r\n"
          "Tesmora Command line edition.\r\n"
          "Written by the vornak authors.\r\n"
          "Web: " VORNAK_HOMEPAGE "\r\n"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@ struct Launch {
   std::vector<std::string> env = {};   ///< NAME=VALUE, on top of an environment without locale settings
   long file_size_limit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
   std::string stdout_path = {};        ///< where standard output goes; empty for a file in the folder
-  bool append_stdout = false;     ///< standard output appends to `stdout_path`, as `>>` does
   bool close_stdout = false;      ///< start with standard output closed
   bool unread_stdout = false;     ///< standard output a pipe whose reading end is closed
   std::string stdin_path = "/dev/null";  ///< where standard input comes from
@@ -56,6 +56,33 @@ struct Files {
   std::string javax;  ///< ip.lst
 };
 
+/// Files of a place: name and contents, in the order they are written.
+using Contents = std::vector<std::pair<std::string, std::string>>;
+
+/// Where the runs of a fault sweep leave their files: the case's folder, or a disk image.
+class Place {
+ public:
+  virtual ~Place() = default;
+  /// Empties the place and writes `files` into it, in this order.
+  virtual void fill(const Contents& files) = 0;
+  /// The contents of `name`, or "(missing)".
+  virtual std::string contents(const std::string& name) = 0;
+  /// Every name in the place.
+  virtual std::vector<std::string> names() = 0;
+  /// Expects the place sound after a run: its file system checked, where it has one of its own.
+  virtual void expect_sound() {}
+  /// What a run's environment needs to work in the place.
+  virtual std::vector<std::string> env() { return {}; }
+};
+
+/// One sweep of the fault build's calls: where it runs, and over what.
+struct Sweep {
+  Place* place = nullptr;             ///< where the runs work; the case's folder when null
+  bool old_files = true;              ///< four old outputs before each run, or none
+  std::vector<std::string> env = {};  ///< added to every run's environment, such as VORNAK_LACKS
+  unsigned calls_at_most = 2000;      ///< the case fails when the seam has not run out of calls by then
+};
+
 /// A fresh temporary folder for each case, removed afterwards unless the case failed.
 class ToolTest : public testing::Test {
  protected:
@@ -66,6 +93,12 @@ class ToolTest : public testing::Test {
 
   /// Runs the tool in the case's folder.
   Outcome run(const Launch& launch);
+
+  /// Runs the build with the test seam (vornak-faults) in the case's folder, through the launcher if there is one.
+  Outcome run_faults(const Launch& launch);
+
+  /// Runs the fault build with VORNAK_FAIL_CALL=1, 2, ... until the seam runs out of calls, expecting each run to leave the old files or the new ones, never a mix, and nothing of its own.
+  void sweep_faults(const Sweep& sweep);
 
   /// Runs `program` (looked up in PATH) with `launch.args` in the case's folder.
   Outcome run_program(const std::string& program, const Launch& launch);
@@ -185,6 +218,12 @@ std::string convert(const std::string& text, const char* from, const char* to);
 
 /// `utf8` in Shift_JIS, converted by the C library, as a test's own reference.
 std::string shift_jis(const std::string& utf8);
+
+/// The tool's version, as the build gives it.
+std::string version();
+
+/// The banner's first line, without its line end.
+std::string banner_title();
 
 /// The banner as standard output shows it, every line in CR LF.
 std::string banner();

@@ -61,30 +61,6 @@ TEST_F(Replace, DanglingLinkAsAnOutputFailsItsOpen) {
   EXPECT_EQ(read("ip.lst"), "old ip.lst");
 }
 
-TEST_F(Replace, StandardErrorIntoTheListOrAnOutputIsRefusedBeforeTheBanner) {
-  struct Case {
-    std::string into;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"list.txt", "入力ファイルと出力ファイルが同じです"},
-      {"ipmsg32.reg", "Win32用出力ファイルをオープンできません"},
-      {"ip.lst", "Java,X用出力ファイルをオープンできません"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.into);
-    write_old_outputs();
-    write("list.txt", "1.2.3.4\n");
-    const std::string before = read(c.into);
-    const Outcome outcome = run_program("sh", {.args = {"-c", tool_command({"list.txt"}) + " 2>>" + c.into}});
-    EXPECT_EQ(outcome.status, 1);
-    // Said on standard output alone, with no banner: the warnings would have gone into the file.
-    EXPECT_EQ(outcome.out, shift_jis(c.message) + "\r\n");
-    EXPECT_EQ(read(c.into), before);
-    expect_old_outputs();
-  }
-}
-
 TEST_F(Replace, NewFilesKeepTheOldFilesExtendedAttributes) {
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");

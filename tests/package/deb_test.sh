@@ -1,15 +1,16 @@
 #!/bin/sh
 # Builds the Debian package, unpacks it into a scratch root and runs the installed tool on the
 # installed example list; lintian must find nothing to report.
-# usage: deb_test.sh BUILD_DIR
+# usage: deb_test.sh BUILD_DIR VERSION
 set -eu
 build=$1
+version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }
 deb=$(ls "$scratch"/package/vornak_*_amd64.deb)
-case "$deb" in */vornak_0.70_amd64.deb) ;; *) echo "unexpected package name: $deb"; exit 1 ;; esac
+case "$deb" in */vornak_"$version"_amd64.deb) ;; *) echo "unexpected package name: $deb"; exit 1 ;; esac
 dpkg-deb -x "$deb" "$scratch/root"
 
 for path in usr/bin/vornak usr/share/man/man1/vornak.1.gz usr/share/man/ja/man1/vornak.1.gz \

@@ -1,5 +1,5 @@
 // vornak.exe under Wine: how its new files take the places of the old ones, and what a run
-// leaves where one cannot.
+// leaves where one cannot. The sweep of vornak-faults.exe's calls is in e2e/fault_test.cpp.
 
 #include <string>
 #include <vector>
@@ -113,51 +113,6 @@ TEST_F(NewFiles, HiddenAndSystemAttributesStayWithTheOutputs) {
   for (std::size_t slot = 0; slot < outputs.size(); ++slot)
     EXPECT_EQ(attributes(outputs[slot]), before[slot]) << outputs[slot];
   EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
-}
-
-TEST_F(NewFiles, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
-  write("list.txt", "1.2.3.4\n");
-  const std::vector<std::string> names = {"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
-  // Over four old files, and where the run must create them to hold their names.
-  for (const bool old_files : {true, false}) {
-    unsigned failed_runs = 0;
-    for (unsigned call = 1;; ++call) {
-      ASSERT_LT(call, 2000U) << "the seam never ran out of calls";
-      clear_outputs();
-      if (old_files)
-        write_old_outputs();
-      const Outcome outcome =
-          run_program(VORNAK_WINE, {.args = {VORNAK_FAULTS_BINARY, "list.txt"}, .env = {"VORNAK_FAIL_CALL=" + std::to_string(call)}});
-      const std::string name = faulted_call(outcome);
-      if (name.empty()) {
-        // Past the last call: an ordinary run.
-        EXPECT_EQ(outcome.status, 0) << outcome.err;
-        expect_files(one_entry);
-        EXPECT_EQ(strays(names), std::vector<std::string>{});
-        break;
-      }
-      SCOPED_TRACE("call " + std::to_string(call) + " (" + name + ")" + (old_files ? " over old files" : " with none"));
-      if (outcome.status == 0) {
-        expect_files(one_entry);
-        // A delete that fails once every file is in place leaves that old file under the name it
-        // stood aside at; nothing else may be left.
-        for (const auto& stray : strays(names))
-          EXPECT_TRUE(name == "DeleteFileW" && stray.starts_with("~") && stray.ends_with(".tmp.old")) << stray;
-        continue;
-      }
-      ++failed_runs;
-      EXPECT_EQ(outcome.status, 1);
-      // Standard output that fails once the files are in place fails the run, though every file
-      // is new: what the run said was lost, not what it wrote.
-      if (name == "write standard output" && exists("ip.lst") && read("ip.lst") == one_entry.javax)
-        expect_files(one_entry);
-      else if (old_files)
-        expect_old_outputs();
-      else
-        EXPECT_EQ(strays({"list.txt"}), std::vector<std::string>{});
-    }
-    EXPECT_GT(failed_runs, 20U);
-  }
 }
 
 }  // namespace

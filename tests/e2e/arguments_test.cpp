@@ -1,0 +1,118 @@
+// What the command line asks: options, the list named in every way a user may name it.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace vornak_test {
+namespace {
+
+class Arguments : public ToolTest {};
+
+TEST_F(Arguments, NoArgumentTouchesNoFile) {
+  const Outcome outcome = run({});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename\r\n");
+  expect_no_outputs();
+}
+
+TEST_F(Arguments, OptionsAnswerWithoutWritingAFile) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;  ///< a line of what standard output shows after the banner
+  };
+  const std::string version_line = "vornak " + version() + "\r\n";
+  const std::vector<Case> cases = {{{"--help"}, "usage: vornak inputfilename\r\n"},
+                                   {{"-h", "list.txt"}, "usage: vornak inputfilename\r\n"},
+                                   {{"--version"}, version_line.c_str()},
+                                   {{"-V"}, "MIT License"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome outcome = run({.args = c.args, .env = {"LANG=en_US.UTF-8"}});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
+    EXPECT_NE(outcome.out.find(c.says), std::string::npos) << outcome.out;
+    expect_no_outputs();
+  }
+  const Outcome japanese = run({.args = {"--help"}});
+  EXPECT_NE(japanese.out.find(shift_jis("この説明を表示します")), std::string::npos) << japanese.out;
+
+  // A list named like an option is reached behind "--", or by another spelling of its name.
+  write("--help", "1.2.3.4\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--", "--help"},
+                                               std::vector<std::string>{on_windows() || on_dos() ? ".\\--help" : "./--help"}}) {
+    SCOPED_TRACE(args.back());
+    const Outcome outcome = run({.args = args});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, said(success));
+    expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  }
+}
+
+TEST_F(Arguments, SlashQuestionMarkAsksForHelpOnWindowsAndDos) {
+  if (!on_windows() && !on_dos())
+    GTEST_SKIP() << "on Linux /? is a file name like any other";
+  const Outcome outcome = run({.args = {"/?"}, .env = {"LANG=en_US.UTF-8"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
+  EXPECT_NE(outcome.out.find("usage: vornak inputfilename\r\n"), std::string::npos) << outcome.out;
+  expect_no_outputs();
+}
+
+TEST_F(Arguments, AfterTheFirstAreIgnored) {
+  write("list.txt", "1.2.3.4\n");
+  const Outcome outcome = run({.args = {"list.txt", "missing.txt", "-x"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
+TEST_F(Arguments, WildcardTakesTheFirstMatchOnWindows) {
+  if (!on_windows())
+    GTEST_SKIP() << "the shell expands wildcards here";
+  // Two matches: the first that the directory lists is taken, whole, and the other is not read.
+  write("only2.lst", "2.2.2.2\n");
+  write("only1.lst", "1.1.1.1\n");
+  write("other.txt", "3.3.3.3\n");
+  const Outcome outcome = run({.args = {"onl*.lst"}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read("ip.lst"), "255.255.255.255,1.1.1.1\r\n");
+
+  // Directories are skipped, "." among them, as on MS-DOS: in a folder that holds a directory
+  // a.txt and a file b.txt, "*" (before any output exists) and "*.txt" both take b.txt.
+  std::filesystem::create_directories(dir / "sub" / "a.txt");
+  write("sub/b.txt", "4.4.4.4\n");
+  for (const char* pattern : {"*", "*.txt"}) {
+    SCOPED_TRACE(pattern);
+    const Outcome skipped = run({.args = {pattern}, .subfolder = "sub"});
+    EXPECT_EQ(skipped.status, 0);
+    EXPECT_EQ(skipped.out, said(success));
+    EXPECT_EQ(read("sub/ip.lst"), "255.255.255.255,4.4.4.4\r\n");
+  }
+}
+
+TEST_F(Arguments, NamesOutsideAsciiAreFilesLikeAnyOther) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS names are 8.3 ASCII";
+  const std::string separator = on_windows() ? "\\" : "/";
+  // The list named through its folder's parent is still the ip.lst that the run would write.
+  std::filesystem::create_directory(dir / "設定");
+  write("設定/ip.lst", "old ip.lst");
+  const Outcome same = run({.args = {".." + separator + "設定" + separator + "ip.lst"},
+                            .env = {"LANG=ja_JP.UTF-8"},
+                            .subfolder = "設定"});
+  EXPECT_EQ(same.status, 1);
+  const std::string refused = "入力ファイルと出力ファイルが同じです";
+  EXPECT_EQ(same.out, banner() + (launched() ? shift_jis(refused) : refused) + "\r\n");
+  EXPECT_EQ(read("設定/ip.lst"), "old ip.lst");
+  // A name that no narrow code page but Japanese can hold, in a locale that is not Japanese.
+  write("リスト.txt", "1.2.3.4\n");
+  const Outcome other = run({.args = {"リスト.txt"}, .env = {"LANG=C.UTF-8"}});
+  EXPECT_EQ(other.status, 0);
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
+}  // namespace
+}  // namespace vornak_test
