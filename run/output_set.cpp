@@ -188,7 +188,11 @@ void abandon_outputs(OutputSet& outputs) {
 }
 
 bool any_changed_in_place(const OutputSet& outputs) {
-  return std::any_of(outputs.each.begin(), outputs.each.end(), [](const Output& output) { return changed_in_place(output); });
+  for (const Output& output : outputs.each) {
+    if (changed_in_place(output))
+      return true;
+  }
+  return false;
 }
 
 Failure close_outputs(OutputSet& outputs) {

@@ -22,31 +22,26 @@ struct Files {
   OutputSet outputs;
 };
 
-/// Says, where it does no harm, that standard output (`error` false) or standard error is the file `name`; false when it is not.
-bool refuse_stream(const Console& console, bool error, const char* name, const Message& message) {
-  if (!standard_stream_is(error, name))
-    return false;
-  // Said on the other stream.
-  if (error) {
-    Console quiet = console;
-    say(quiet, message);
-    finish(quiet);
-  } else {
-    tell(console, message);
-    tell(name, text_of(console, standard_output_there, true));
-  }
-  return true;
-}
-
 /// Refuses a run whose standard output or standard error is the list or an output.
 // What the run said would go into that file.
 bool refuse_standard_streams(const Console& console, const char* list_name) {
   for (const bool error : {false, true}) {
-    if (refuse_stream(console, error, list_name, same_file))
+    // The list first, then the outputs in order.
+    for (std::size_t at = 0; at <= setup_files.size(); ++at) {
+      const char* const name = at == 0 ? list_name : setup_files[at - 1].name;
+      if (!standard_stream_is(error, name))
+        continue;
+      const Message& message = at == 0 ? same_file : *setup_files[at - 1].cannot_open;
+      // Said where it does no harm: on the other stream.
+      if (error) {
+        Console quiet = console;
+        say(quiet, message);
+        finish(quiet);
+      } else {
+        tell(console, message);
+        tell(name, text_of(console, standard_output_there, true));
+      }
       return true;
-    for (const SetupFile& file : setup_files) {
-      if (refuse_stream(console, error, file.name, *file.cannot_open))
-        return true;
     }
   }
   return false;

@@ -77,9 +77,9 @@ struct Format {
 
 namespace detail {
 
-// Read at compile time only, through format(): a row kept for run time would hold its writers'
-// addresses, and a writer whose address is taken is no longer inlined into the loop over the
-// entries.
+// Read at compile time only, through format<at>: a table kept for run time would hold its
+// writers' addresses, and a writer whose address is taken is no longer inlined into the loop
+// over the entries.
 inline constexpr std::array formats = {
     Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, nullptr},
     Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, nullptr},
@@ -94,36 +94,35 @@ inline constexpr std::array formats = {
 constexpr std::size_t format_count = detail::formats.size();
 
 /// Row `at` of the table of formats, in the order a run writes them.
-consteval const Format& format(std::size_t at) {
-  return detail::formats[at];
-}
+template <std::size_t at>
+inline constexpr Format format = detail::formats[at];
 
 /// Each setup file as the run's loops pick it by its place in the table.
-inline constexpr std::array<SetupFile, format_count> setup_files = []() consteval {
+inline constexpr std::array<SetupFile, format_count> setup_files = [] {
   std::array<SetupFile, format_count> files{};
   for (std::size_t at = 0; at < format_count; ++at)
-    files[at] = format(at).file;
+    files[at] = detail::formats[at].file;
   return files;
 }();
 
 /// Writes the header of format `at`.
 template <std::size_t at>
 inline void write_header(Stream& out) {
-  constexpr auto header = format(at).header;
+  constexpr auto header = format<at>.header;
   header(out);
 }
 
 /// Writes one entry in format `at`.
 template <std::size_t at>
 inline void write_entry(Stream& out, const Entry& entry) {
-  constexpr auto write = format(at).entry;
+  constexpr auto write = format<at>.entry;
   write(out, entry);
 }
 
 /// Writes what format `at` has after its last entry, if anything.
 template <std::size_t at>
 inline void write_end(Stream& out, unsigned long entries) {
-  constexpr auto end = format(at).end;
+  constexpr auto end = format<at>.end;
   if constexpr (end != nullptr)
     end(out, entries);
 }
