@@ -33,7 +33,7 @@ static_assert(short_text >= entry_chunk);
 /// Writes "REGEDIT4", the first line of the Win32 registry script.
 void win32_header(Stream& out);
 
-/// Writes the entry's numbered key and its unnamed value, escaped as REGEDIT4 wants, without a Shift_JIS lead byte that would end it.
+/// Writes the entry's numbered key and its value, escaped for REGEDIT4, less a Shift_JIS lead byte that would end it.
 void win32_entry(Stream& out, const Entry& entry);
 
 /// Writes "REGEDIT", the first line of the Win16 registry script.
@@ -109,6 +109,7 @@ inline constexpr std::array<SetupFile, format_count> setup_files = [] {
 template <std::size_t at>
 inline void write_header(Stream& out) {
   constexpr auto header = format<at>.header;
+  static_assert(header != nullptr, "every format has a header");
   header(out);
 }
 
@@ -116,6 +117,7 @@ inline void write_header(Stream& out) {
 template <std::size_t at>
 inline void write_entry(Stream& out, const Entry& entry) {
   constexpr auto write = format<at>.entry;
+  static_assert(write != nullptr, "every format writes each entry");
   write(out, entry);
 }
 
