@@ -20,12 +20,6 @@ Failure write_failure(std::size_t slot) {
   return {setup_files[slot].cannot_write, setup_files[slot].name, last_error()};
 }
 
-/// The failure to write output `slot`, with the reason its stream or the system gave.
-Failure stream_failure(const OutputSet& outputs, std::size_t slot) {
-  const Stream& stream = outputs.each[slot].stream;
-  return stream.failed ? Failure{setup_files[slot].cannot_write, setup_files[slot].name, stream.error} : write_failure(slot);
-}
-
 /// Refuses output `slot` where it is another output.
 Failure check_distinct(const OutputSet& outputs, std::size_t slot) {
   const Output& output = outputs.each[slot];
@@ -144,16 +138,17 @@ Failure open_outputs(OutputSet& outputs, const Console& console) {
 
 Failure first_write_failure(const OutputSet& outputs) {
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
-    if (outputs.each[slot].stream.failed)
-      return stream_failure(outputs, slot);
+    if (const Stream& stream = outputs.each[slot].stream; stream.failed)
+      return {setup_files[slot].cannot_write, setup_files[slot].name, stream.error};
   }
   return {};
 }
 
 Failure finish_outputs(OutputSet& outputs) {
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
+    // The stream says why, and none before it failed.
     if (!finish_writing(outputs.each[slot]))
-      return stream_failure(outputs, slot);
+      return first_write_failure(outputs);
   }
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
     const Output& output = outputs.each[slot];
@@ -182,17 +177,13 @@ Failure commit_outputs(OutputSet& outputs, const Console& console) {
   return {};
 }
 
-void abandon_outputs(OutputSet& outputs) {
-  for (Output& output : outputs.each)
+bool abandon_outputs(OutputSet& outputs) {
+  bool changed = false;
+  for (Output& output : outputs.each) {
+    changed = changed || changed_in_place(output);
     abandon(output);
-}
-
-bool any_changed_in_place(const OutputSet& outputs) {
-  for (const Output& output : outputs.each) {
-    if (changed_in_place(output))
-      return true;
   }
-  return false;
+  return changed;
 }
 
 Failure close_outputs(OutputSet& outputs) {

@@ -32,11 +32,8 @@ Failure finish_outputs(OutputSet& outputs);
 /// Puts every new file in its output's place, in order; where one cannot be, puts back those before it.
 Failure commit_outputs(OutputSet& outputs, const Console& console);
 
-/// Removes every new file not in place, and every output the run created only to lock it.
-void abandon_outputs(OutputSet& outputs);
-
-/// True once an output written in place has taken bytes of this run.
-bool any_changed_in_place(const OutputSet& outputs);
+/// Removes every new file not in place, and every output the run created only to lock it; true when an output written in place has taken bytes of this run, which stay.
+bool abandon_outputs(OutputSet& outputs);
 
 /// Closes every output; the first, in order, written in place whose bytes may be lost.
 Failure close_outputs(OutputSet& outputs);

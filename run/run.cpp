@@ -124,11 +124,12 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
   // output could not be put back: then the failure that changed it is what the user must read.
   if (failure.message && interrupted() && !outputs.mixed)
     failure = {&interruption};
-  if (failure.message)
-    abandon_outputs(outputs);
-  // An output written in place cannot be given back its old bytes.
-  if (failure.message == &interruption && any_changed_in_place(outputs))
-    failure = {&interruption_in_place};
+  if (failure.message) {
+    const bool changed_in_place = abandon_outputs(outputs);
+    // An output written in place cannot be given back its old bytes.
+    if (changed_in_place && failure.message == &interruption)
+      failure = {&interruption_in_place};
+  }
   close_file(files.list.file);
   const Failure close_failure = close_outputs(outputs);
   return failure.message ? failure : close_failure;

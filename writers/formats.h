@@ -98,12 +98,8 @@ template <std::size_t at>
 inline constexpr Format format = detail::formats[at];
 
 /// Each setup file as the run's loops pick it by its place in the table.
-inline constexpr std::array<SetupFile, format_count> setup_files = [] {
-  std::array<SetupFile, format_count> files{};
-  for (std::size_t at = 0; at < format_count; ++at)
-    files[at] = detail::formats[at].file;
-  return files;
-}();
+// Defined in one unit: the MS-DOS linker would keep a second copy of the names.
+extern const std::array<SetupFile, format_count> setup_files;
 
 /// Writes the header of format `at`.
 template <std::size_t at>

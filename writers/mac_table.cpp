@@ -25,8 +25,10 @@ void mac_end(Stream& out, unsigned long entries) {
   const unsigned long records = entries + 1;
   if (!seek_start(out))
     return;
-  put_byte(out, static_cast<unsigned char>(records / 256));
-  put_byte(out, static_cast<unsigned char>(records % 256));
+  char* to = reserve<2>(out);
+  to[0] = static_cast<char>(records / 256);
+  to[1] = static_cast<char>(records % 256);
+  keep(out, to + 2);
 }
 
 }  // namespace vornak
