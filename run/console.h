@@ -37,7 +37,8 @@ void tell(const Console& console, const Message& message);
 /// Writes the line "vornak: <where>: <what>" to standard error, `what` with its first %s replaced by `value` and its second by `second`.
 void tell(std::string_view where, std::string_view what, std::string_view value = {}, std::string_view second = {});
 
-/// As tell(), with `place` (":7") written right behind `where`, so that a file's whole name and a line in it reach the line together.
+/// As tell(), with `place` (":7") written right behind `where`.
+// Passed apart, so that a file's whole name and a line in it reach the line together.
 void tell_place(std::string_view where, std::string_view place, std::string_view what, std::string_view value = {},
                 std::string_view second = {});
 

@@ -5,7 +5,8 @@
 
 namespace vornak {
 
-/// True when the locale named by these settings, the first non-empty of the three, speaks a language other than Japanese; C, POSIX and none at all count as Japanese, the tool's own language.
+/// True when the locale named by the first non-empty of these settings speaks a language other than Japanese.
+// C, POSIX and none at all count as Japanese, the tool's own language.
 bool locale_is_english(const char* lc_all, const char* lc_messages, const char* lang);
 
 /// True when the locale named by these settings, the first non-empty of the three, uses UTF-8.

@@ -32,8 +32,4 @@ namespace {
 #include "run/messages.inc"
 #undef VORNAK_MESSAGE
 
-const std::array<const Message*, 4> output_open = {&open_win32, &open_win16, &open_mac, &open_javax};
-
-const std::array<const Message*, 4> output_write = {&write_win32, &write_win16, &write_mac, &write_javax};
-
 }  // namespace vornak

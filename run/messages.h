@@ -25,10 +25,4 @@ extern const std::string_view licence;
 #include "run/messages.inc"
 #undef VORNAK_MESSAGE
 
-/// "<slot>用出力ファイルをオープンできません", for each output in the fixed order Win32, Win16, Mac, Java,X.
-extern const std::array<const Message*, 4> output_open;
-
-/// "<slot>用出力ファイルに書き込めません", in the same order.
-extern const std::array<const Message*, 4> output_write;
-
 }  // namespace vornak

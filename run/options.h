@@ -19,7 +19,8 @@ struct Options {
   const char* list = nullptr;  ///< the list's name as given (nullptr when none); arguments behind it are ignored
 };
 
-/// Reads the arguments: "--help" or "-h" (and "/?" where a slash marks options), "--version" or "-V", or the list's name, behind "--" when it looks like an option.
+/// Reads the arguments: --help, --version or the list's name, behind "--" when it looks like an option.
+// Also -h and -V, and /? where a slash marks options.
 Options read_options(Arguments arguments, bool slash_options);
 
 }  // namespace vornak

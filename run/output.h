@@ -21,19 +21,19 @@ struct Output {
 /// Opens the output at its name, creating it where it is missing; false when it cannot be opened.
 bool open(Output& output);
 
-/// Opens the output again at its name, which no longer leads to the file held (another run replaced or removed it); false when that open failed.
+/// Opens the output again at its name, which no longer leads to the file held; false when that failed.
 bool reopen(Output& output);
 
-/// Readies the new file, or the output itself where it must be written in place; `stopped` is shared by the run's streams. False when neither can be had.
+/// Readies the new file, or the output itself where written in place, for a stream sharing `stopped`; false when neither can be had.
 bool begin(Output& output, bool* stopped);
 
 /// True once bytes of this run reached the output itself, written in place: the old bytes are gone.
 bool changed_in_place(const Output& output);
 
-/// Ends the writing: the buffer out, the output cut to its new length where written in place, the new file closed and the close checked. False when a byte may be lost (the stream says why).
+/// Writes out the buffer, then cuts the output written in place or closes the new file; false when a byte may be lost.
 bool finish_writing(Output& output);
 
-/// Puts the new file in the place of the old one, which stays aside until settle(); true for an output written in place. False when the name is unchanged.
+/// Puts the new file at the output's name, the old one aside until settle(), where not written in place; false when the name is unchanged.
 bool commit(Output& output);
 
 /// Undoes commit(); false when the old file could not be put back.
@@ -45,7 +45,7 @@ void settle(Output& output);
 /// Removes the new file, if one is left, and the output itself where the run only created it.
 void abandon(Output& output);
 
-/// Closes the file held at the name; false when that failed for an output written in place, whose bytes may be lost only now.
+/// Closes the file held at the name; false when that failed for an output written in place.
 bool close(Output& output);
 
 }  // namespace vornak

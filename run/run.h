@@ -4,7 +4,8 @@
 
 namespace vornak {
 
-/// Runs the tool with the command line's arguments: the address list's name (behind "--" when it looks like an option), or an option; writes the four setup files into the current directory and returns the exit status, 0 or 1.
+/// Runs the tool on the command line's arguments, an option or the list's name; the exit status, 0 or 1.
+// The setup files go into the current directory.
 int run(Arguments arguments);
 
 }  // namespace vornak

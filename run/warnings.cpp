@@ -64,7 +64,8 @@ bool blanks_around_address(std::string_view text) {
   return parse_quad(core, ignored).address;
 }
 
-/// What the Mac table got for each of the `entries` of a split line, the last `last`, joined as the language of standard error joins a list; at most four, then how many more.
+/// What the Mac table got for each of the `entries` of a split line, the last `last`, joined as a list in the language of standard error.
+// At most four, then how many more.
 std::size_t piece_values(const Warnings& warnings, unsigned long entries, const Quad& last, char* to) {
   const unsigned long shown = entries <= warnings.piece_quads.size() ? entries : warnings.piece_quads.size() - 1;
   std::size_t length = 0;

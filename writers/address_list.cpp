@@ -1,4 +1,4 @@
-#include "writers/writers.h"
+#include "writers/formats.h"
 
 namespace vornak {
 
@@ -8,13 +8,13 @@ void javax_header(Stream& out) {
   put(out, "255.255.255.255");
 }
 
-void javax_entry(Stream& out, std::string_view text) {
+void javax_entry(Stream& out, const Entry& entry) {
   char* to = reserve<1 + short_text>(out);
   *to++ = ',';
-  commit(out, copy_short(to, text));
+  keep(out, copy_short(to, entry.text));
 }
 
-void javax_close(Stream& out) {
+void javax_end(Stream& out, unsigned long) {
   put(out, "\r\n");
 }
 

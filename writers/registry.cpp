@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "system/code_page.h"
-#include "writers/writers.h"
+#include "writers/formats.h"
 
 namespace vornak {
 
@@ -51,7 +51,7 @@ void win32_header(Stream& out) {
   put(out, "REGEDIT4\r\n");
 }
 
-void win32_entry(Stream& out, std::string_view number, std::string_view text, std::size_t plain) {
+void win32_entry(Stream& out, const Entry& entry) {
   // [HKEY_CURRENT_USER\Software\HSTools\IPMsg\BroadCast\<number>]
   // ""="<text>"
   static constexpr Piece key{"[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\"};
@@ -59,26 +59,26 @@ void win32_entry(Stream& out, std::string_view number, std::string_view text, st
   constexpr std::string_view end = "\"\r\n";
   char* to = reserve<decltype(key)::length + short_text + value.size() + 2 * short_text + end.size()>(out);
   to = copy_piece(to, key);
-  to = copy_short(to, number);
+  to = copy_short(to, entry.number);
   to = copy(to, value);
-  to = put_value(to, text, plain);
-  commit(out, copy(to, end));
+  to = put_value(to, entry.text, entry.plain);
+  keep(out, copy(to, end));
 }
 
 void win16_header(Stream& out) {
   put(out, "REGEDIT\r\n");
 }
 
-void win16_entry(Stream& out, std::string_view number, std::string_view text) {
+void win16_entry(Stream& out, const Entry& entry) {
   // HKEY_CLASSES_ROOT\HSTools\IPMsg\BroadCast\<number> = <text>
   // The old format takes the rest of the line as the value and knows no escapes.
   static constexpr Piece key{"HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\"};
   char* to = reserve<decltype(key)::length + short_text + 3 + short_text + 2>(out);
   to = copy_piece(to, key);
-  to = copy_short(to, number);
+  to = copy_short(to, entry.number);
   to = copy(to, " = ");
-  to = copy_short(to, text);
-  commit(out, copy(to, "\r\n"));
+  to = copy_short(to, entry.text);
+  keep(out, copy(to, "\r\n"));
 }
 
 }  // namespace vornak

@@ -14,25 +14,27 @@ namespace vornak {
 /// The most bytes that copy_short() takes: one entry's text, or a key number.
 constexpr std::size_t short_text = 16;
 
-/// The most bytes that one reserve() asks for, the slack of its short copies among them: a
-/// REGEDIT4 key and value.
+/// The most bytes that one reserve() asks for, the slack of its short copies among them.
+// A REGEDIT4 key and value, the longest entry of any format.
 constexpr std::size_t most_reserved = 128;
 
 // What an entry wrote past a full buffer is moved to its front, and must fit there.
 static_assert(buffer_size >= 2 * most_reserved);
 
-/// An open setup file with a buffer of its own, so that a run costs little more than the bytes it writes.
+/// An open setup file with a buffer of its own.
+// Buffered, so that a run costs little more than the bytes it writes.
 struct Stream {
   File file;
   bool failed = false;  ///< some write to the file, or a move of its position, failed
   int error = 0;        ///< why, as the platform said it
-  bool* stopped = nullptr;  ///< shared by the run's outputs: set by the first write that fails, after which none writes
+  bool* stopped = nullptr;  ///< shared by the run's outputs: set by the first failed write; then none writes
   std::uint64_t offset = 0;  ///< where the buffered bytes go in the file
   std::uint64_t length = 0;  ///< the bytes of the file that this run has written
   std::size_t used = 0;
-  /// Not zeroed: only the bytes put are written. The bytes go out buffer_size at a time, a
-  /// whole number of pages, and an entry that runs past that waits in the room behind: a write
-  /// that starts or ends inside a page costs the kernel half as much again as one of whole pages.
+  /// Not zeroed: only the bytes put are written.
+  // The bytes go out buffer_size at a time, a whole number of pages, and an entry that runs past
+  // that waits in the room behind: a write that starts or ends inside a page costs the kernel
+  // more than one of whole pages.
   std::array<char, buffer_size + most_reserved> buffer;
 };
 
@@ -56,10 +58,10 @@ inline void put_byte(Stream& out, unsigned char byte) {
 }
 
 // An entry's bytes are laid down in three steps: reserve() makes room for the most that the
-// entry can take, the copies fill it with no further checks, and commit() takes what they
+// entry can take, the copies fill it with no further checks, and keep() keeps what they
 // filled. One check per entry instead of one per piece keeps a run near the cost of its bytes.
 
-/// Makes room for `most` bytes and the slack of a short copy, writing out the buffer when it is full; where they go.
+/// Makes room for `most` bytes and a short copy's slack, writing out a full buffer; where they go.
 template <std::size_t most>
 inline char* reserve(Stream& out) {
   static_assert(most + short_text <= most_reserved);
@@ -68,8 +70,8 @@ inline char* reserve(Stream& out) {
   return out.buffer.data() + out.used;
 }
 
-/// Takes the bytes from the last reserve() up to `end`.
-inline void commit(Stream& out, const char* end) {
+/// Keeps the bytes copied since the last reserve(), up to `end`.
+inline void keep(Stream& out, const char* end) {
   out.used = static_cast<std::size_t>(end - out.buffer.data());
 }
 
@@ -79,16 +81,16 @@ inline char* copy(char* to, std::string_view bytes) {
   return to + bytes.size();
 }
 
-/// Copies `bytes`, at most 16 of them, from a place with 16 readable bytes: a fixed-size copy
-/// is a few moves, where one of a varying size calls the C library. Returns the end of `bytes`.
+/// Copies `bytes`, at most 16 of them with 16 readable from their start; returns the end of `bytes`.
+// A fixed-size copy is a few moves, where one of a varying size calls the C library.
 inline char* copy_short(char* to, std::string_view bytes) {
   std::memcpy(to, bytes.data(), short_text);
   return to + bytes.size();
 }
 
-/// A constant text of the setup files, padded with zeros to whole pieces of 16 bytes for
-/// copy_piece(): copied at its exact size, a text of some 40 bytes becomes a string
-/// instruction, which takes longer to start than the copy itself.
+/// A constant text of the setup files, padded with zeros to whole pieces of 16 bytes for copy_piece().
+// Copied at its exact size, a key's text becomes a string instruction, which takes longer to
+// start than the copy itself.
 template <std::size_t size>
 struct Piece {
   static constexpr std::size_t length = size - 1;  ///< without the closing NUL
@@ -101,7 +103,7 @@ struct Piece {
   }
 };
 
-/// Copies `piece` to `to` 16 bytes at a time, its padding too, fewer than 16 bytes past its text; returns the end of its text.
+/// Copies `piece` with its padding, fewer than 16 bytes past its text; returns the end of its text.
 template <std::size_t size>
 inline char* copy_piece(char* to, const Piece<size>& piece) {
   // Written out, not as a loop: the compiler would make one copy of the loop, and the string
@@ -112,8 +114,8 @@ inline char* copy_piece(char* to, const Piece<size>& piece) {
   return to + Piece<size>::length;
 }
 
-/// A count in plain decimal, with no sign, blank or leading zero, counted up in place: the
-/// registry keys are numbered this way, so that no entry pays for a conversion.
+/// A count in plain decimal, with no sign, blank or leading zero, counted up in place.
+// The registry keys are numbered this way, so that no entry pays for a conversion.
 struct Decimal {
   static constexpr std::size_t most = 20;  ///< digits it can hold
   // Zeros behind the digits too: text() always has 16 readable bytes, for copy_short().

@@ -1,0 +1,41 @@
+#pragma once
+
+// The run's outputs, one per row of writers/formats.h and in its order, taken through their life
+// together: opened, found distinct, locked, written, finished, put in place all or none, closed.
+
+#include <array>
+
+#include "run/console.h"
+#include "run/failure.h"
+#include "run/output.h"
+#include "writers/formats.h"
+
+namespace vornak {
+
+/// Every output of a run.
+struct OutputSet {
+  std::array<Output, format_count> each;  ///< in the order of the table of formats
+  bool stopped = false;  ///< a write failed: nothing more goes to any file
+  bool mixed = false;    ///< an output already replaced could not be put back
+};
+
+/// Opens, checks, locks and readies every output, then says which are written in place.
+Failure open_outputs(OutputSet& outputs, const Console& console);
+
+/// The first output, in order, that a write failed on; none when no write failed.
+// Cold: kept out of the loop over the entries, which only tests the flag a failed write sets.
+[[gnu::cold]] Failure first_write_failure(const OutputSet& outputs);
+
+/// Ends every output's writing and checks that each new file can take its output's place.
+Failure finish_outputs(OutputSet& outputs);
+
+/// Puts every new file in its output's place, in order; where one cannot be, puts back those before it.
+Failure commit_outputs(OutputSet& outputs, const Console& console);
+
+/// Removes every new file not in place, and every output the run created only to lock it; true when an output written in place has taken bytes of this run, which stay.
+bool abandon_outputs(OutputSet& outputs);
+
+/// Closes every output; the first, in order, written in place whose bytes may be lost.
+Failure close_outputs(OutputSet& outputs);
+
+}  // namespace vornak
