@@ -61,7 +61,7 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
 /// Writes the setup files from the whole list, warning about its lines that are no address.
 Failure write_all(Files& all, Warnings& warnings) {
   OutputSet& outputs = all.outputs;
-  for_each_format([&]<std::size_t at>() { write_header<at>(outputs.each[at].stream); });
+  for_each_format([&](auto at) { write_header<at>(outputs.each[at].stream); });
 
   std::string_view text;
   Quad quad{};
@@ -76,7 +76,7 @@ Failure write_all(Files& all, Warnings& warnings) {
     if (number == max_entries)
       return {&too_many, warnings.list_name, 0, &more_than_most};
     const Entry entry{key.text(), text, parsed.read, quad};
-    for_each_format([&]<std::size_t at>() { write_entry<at>(outputs.each[at].stream, entry); });
+    for_each_format([&](auto at) { write_entry<at>(outputs.each[at].stream, entry); });
     ++number;
     count_up(key);
     // Set by the first write that fails.
@@ -90,7 +90,7 @@ Failure write_all(Files& all, Warnings& warnings) {
   if (all.list.failed)
     return {&input_read, warnings.list_name, all.list.error};
   finish_warnings(warnings, all.list, text, quad, address);
-  for_each_format([&]<std::size_t at>() { write_end<at>(outputs.each[at].stream, number); });
+  for_each_format([&](auto at) { write_end<at>(outputs.each[at].stream, number); });
   return first_write_failure(outputs);
 }
 
@@ -125,9 +125,9 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
   if (failure.message && interrupted() && !outputs.mixed)
     failure = {&interruption};
   if (failure.message) {
-    const bool changed_in_place = abandon_outputs(outputs);
+    const bool changed = abandon_outputs(outputs);
     // An output written in place cannot be given back its old bytes.
-    if (changed_in_place && failure.message == &interruption)
+    if (changed && failure.message == &interruption)
       failure = {&interruption_in_place};
   }
   close_file(files.list.file);

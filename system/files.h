@@ -5,9 +5,9 @@
 // UTF-8, made from and turned back into the wide names of the system. Nothing here knows which
 // setup file a file is: whatever a platform needs per file it derives from the name it is given.
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 
 namespace vornak {
 
@@ -71,7 +71,12 @@ struct Identity {
   std::uint64_t index_high = 0;  ///< the high half of a Windows file index
   std::uint64_t index_low = 0;   ///< the inode (Linux) or the low half of the file index
 
-  auto operator<=>(const Identity&) const = default;
+  bool operator==(const Identity&) const = default;
+
+  /// The order in which runs take their locks.
+  bool operator<(const Identity& other) const {
+    return std::tie(volume, index_high, index_low) < std::tie(other.volume, other.index_high, other.index_low);
+  }
 };
 
 /// The identity of the open file `file`.

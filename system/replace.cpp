@@ -126,8 +126,10 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
       replacement.made = true;
       replacement.file = made;
       const bool like = fat_only || p.make_like == nullptr || p.make_like(replacement, output, made, why);
+      // cppcheck-suppress knownConditionTrueFalse ; make_like sets `why` through its reference
       if (like && why == InPlace::no)
         return true;
+      // cppcheck-suppress knownConditionTrueFalse ; and may fail
       if (!like) {
         drop_replacement(replacement);
         return false;

@@ -89,10 +89,10 @@ struct Primitives {
 };
 
 /// The platform's primitives.
-extern const Primitives platform_primitives;
+extern const Primitives platform_primitives;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, of a constant table
 
 /// The primitives that the steps use: the platform's, or a test's.
-extern const Primitives* primitives;
+extern const Primitives* primitives;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, set to a constant's address
 
 /// Readies a new file beside the file that `name` finally leads to, or the open `output` itself
 /// where it must be written in place (`in_place` says why); false when neither can be had.

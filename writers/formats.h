@@ -125,13 +125,17 @@ inline void write_end(Stream& out, unsigned long entries) {
     end(out, entries);
 }
 
-/// Calls `call.template operator()<at>()` for each format's place `at`, in order.
+/// Calls `call` with each format's place in turn, as a std::integral_constant.
 // Written out rather than looped, so that each call goes straight to its row's writer.
+template <class Call, std::size_t... at>
+inline void each_format(Call& call, std::index_sequence<at...> /*places*/) {
+  (call(std::integral_constant<std::size_t, at>{}), ...);
+}
+
+/// Calls `call` with each format's place `at`, as a std::integral_constant, in order.
 template <class Call>
 inline void for_each_format(Call&& call) {
-  [&]<std::size_t... at>(std::index_sequence<at...>) {
-    (call.template operator()<at>(), ...);
-  }(std::make_index_sequence<format_count>());
+  each_format(call, std::make_index_sequence<format_count>());
 }
 
 }  // namespace vornak

@@ -20,7 +20,7 @@ std::size_t write_console(File to, const char* bytes, std::size_t size, const ch
     --take;
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(take), wide, 1024);
   DWORD written = 0;
-  if (length <= 0 || !WriteConsoleW(win32::handle_of(to), wide, static_cast<DWORD>(length), &written, nullptr) ||
+  if (length <= 0 || WriteConsoleW(win32::handle_of(to), wide, static_cast<DWORD>(length), &written, nullptr) == 0 ||
       written != static_cast<DWORD>(length))
     return 0;
   return take;

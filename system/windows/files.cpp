@@ -34,7 +34,7 @@ HANDLE open_named(const char* name, DWORD access, DWORD share, DWORD disposition
 bool seek_to(HANDLE handle, std::uint64_t offset) {
   LARGE_INTEGER position = {};
   position.QuadPart = static_cast<LONGLONG>(offset);
-  return win32::SetFilePointerEx(handle, position, FILE_BEGIN) != 0;
+  return win32::SetFilePointerEx(handle, position, FILE_BEGIN);
 }
 
 bool is_disk_file(HANDLE handle) {
@@ -226,13 +226,13 @@ void remove_created(const char* name, File& file) {
 bool cut_file(File output, std::uint64_t length) {
   if (!is_disk_file(handle_of(output)))
     return true;
-  return seek_to(handle_of(output), length) && win32::SetEndOfFile(handle_of(output)) != 0;
+  return seek_to(handle_of(output), length) && win32::SetEndOfFile(handle_of(output));
 }
 
 std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call) {
   const DWORD chunk = size > 1U << 30 ? 1U << 30 : static_cast<DWORD>(size);
   DWORD wrote = 0;
-  if ((call != nullptr && win32::fault(call)) || !::WriteFile(handle_of(to), bytes, chunk, &wrote, nullptr))
+  if ((call != nullptr && win32::fault(call)) || ::WriteFile(handle_of(to), bytes, chunk, &wrote, nullptr) == 0)
     return 0;
   return wrote;
 }
@@ -244,7 +244,7 @@ bool rewind_file(File output) {
 bool close_file(File& file) {
   if (!file.is_open())
     return true;
-  const bool closed = win32::CloseHandle(handle_of(file)) != 0;
+  const bool closed = win32::CloseHandle(handle_of(file));
   file.handle = -1;
   return closed;
 }

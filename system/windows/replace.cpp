@@ -147,7 +147,7 @@ Result replace(const Replacement& replacement) {
   return may_move_instead(failed) ? Result::unsupported : Result::failed;
 }
 
-Result moved(BOOL done) {
+Result moved(bool done) {
   if (done)
     return Result::done;
   const DWORD failed = GetLastError();

@@ -21,7 +21,7 @@ constexpr int max_path = 32768;
 
 /// The handle that `file` holds.
 inline HANDLE handle_of(File file) {
-  return reinterpret_cast<HANDLE>(file.handle);
+  return reinterpret_cast<HANDLE>(file.handle);  // NOLINT(performance-no-int-to-ptr): a handle is the system's, kept as a number
 }
 
 /// `handle` as a File.
@@ -54,81 +54,81 @@ inline HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, DWORD 
   return ::CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
 }
 
-inline BOOL ReadFile(HANDLE file, void* bytes, DWORD size, DWORD* got) {
+inline bool ReadFile(HANDLE file, void* bytes, DWORD size, DWORD* got) {
   if (fault("ReadFile"))
-    return FALSE;
-  return ::ReadFile(file, bytes, size, got, nullptr);
+    return false;
+  return ::ReadFile(file, bytes, size, got, nullptr) != 0;
 }
 
-inline BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* wrote) {
+inline bool WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* wrote) {
   if (fault("WriteFile"))
-    return FALSE;
-  return ::WriteFile(file, bytes, size, wrote, nullptr);
+    return false;
+  return ::WriteFile(file, bytes, size, wrote, nullptr) != 0;
 }
 
-inline BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER offset, DWORD from) {
+inline bool SetFilePointerEx(HANDLE file, LARGE_INTEGER offset, DWORD from) {
   if (fault("SetFilePointerEx"))
-    return FALSE;
-  return ::SetFilePointerEx(file, offset, nullptr, from);
+    return false;
+  return ::SetFilePointerEx(file, offset, nullptr, from) != 0;
 }
 
-inline BOOL SetEndOfFile(HANDLE file) {
+inline bool SetEndOfFile(HANDLE file) {
   if (fault("SetEndOfFile"))
-    return FALSE;
-  return ::SetEndOfFile(file);
+    return false;
+  return ::SetEndOfFile(file) != 0;
 }
 
-inline BOOL CloseHandle(HANDLE handle) {
+inline bool CloseHandle(HANDLE handle) {
   // The system lets go of a handle even when its close reports a failure; a test fault must
   // too, or a handle that shares nothing would outlive the file it holds.
   if (fault("CloseHandle")) {
     ::CloseHandle(handle);
     SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
+    return false;
   }
-  return ::CloseHandle(handle);
+  return ::CloseHandle(handle) != 0;
 }
 
-inline BOOL LockFileEx(HANDLE file, DWORD flags, OVERLAPPED* whole) {
+inline bool LockFileEx(HANDLE file, DWORD flags, OVERLAPPED* whole) {
   if (fault("LockFileEx"))
-    return FALSE;
-  return ::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, whole);
+    return false;
+  return ::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, whole) != 0;
 }
 
-inline BOOL UnlockFileEx(HANDLE file, OVERLAPPED* whole) {
+inline bool UnlockFileEx(HANDLE file, OVERLAPPED* whole) {
   if (fault("UnlockFileEx"))
-    return FALSE;
-  return ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, whole);
+    return false;
+  return ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, whole) != 0;
 }
 
-inline BOOL ReplaceFileW(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags) {
+inline bool ReplaceFileW(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags) {
   if (fault("ReplaceFileW"))
-    return FALSE;
-  return ::ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr);
+    return false;
+  return ::ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr) != 0;
 }
 
-inline BOOL MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
+inline bool MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
   if (fault("MoveFileExW"))
-    return FALSE;
-  return ::MoveFileExW(from, to, flags);
+    return false;
+  return ::MoveFileExW(from, to, flags) != 0;
 }
 
-inline BOOL DeleteFileW(const wchar_t* name) {
+inline bool DeleteFileW(const wchar_t* name) {
   if (fault("DeleteFileW"))
-    return FALSE;
-  return ::DeleteFileW(name);
+    return false;
+  return ::DeleteFileW(name) != 0;
 }
 
-inline BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+inline bool GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
   if (fault("GetFileInformationByHandle"))
-    return FALSE;
-  return ::GetFileInformationByHandle(file, info);
+    return false;
+  return ::GetFileInformationByHandle(file, info) != 0;
 }
 
-inline BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD size) {
+inline bool GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD size) {
   if (fault("GetFileInformationByHandleEx"))
-    return FALSE;
-  return ::GetFileInformationByHandleEx(file, kind, info, size);
+    return false;
+  return ::GetFileInformationByHandleEx(file, kind, info, size) != 0;
 }
 
 inline DWORD GetFinalPathNameByHandleW(HANDLE file, wchar_t* path, DWORD size, DWORD flags) {
@@ -143,10 +143,10 @@ inline HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
   return ::FindFirstFileW(pattern, found);
 }
 
-inline BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
+inline bool FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
   if (fault("FindNextFileW"))
-    return FALSE;
-  return ::FindNextFileW(search, found);
+    return false;
+  return ::FindNextFileW(search, found) != 0;
 }
 
 }  // namespace vornak::win32
