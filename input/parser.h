@@ -39,7 +39,7 @@ enum class After {
 template <After after>
 constexpr bool may_follow(unsigned value) {
   // Compared as digit values, which read_part() has already taken: compared as bytes, they
-  // cost 11 instructions an entry more. The values of bytes below '0' wrap round.
+  // would cost each entry more. The values of bytes below '0' wrap round.
   constexpr unsigned point = digit_value('.');
   constexpr unsigned cr = digit_value('\r');
   constexpr unsigned lf = digit_value('\n');
