@@ -55,6 +55,10 @@ NameNumber number(Role /*role*/, unsigned attempt) {
 
 Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
   const char* const fresh = name_of(replacement, role);
+  // Asked first: DOSBox's FAT driver makes a second entry of the name beside a folder's, which
+  // damages the disk, where DOS refuses.
+  if (borne(fresh))
+    return Result::taken;
   std::uint16_t opened = 0;
   // Function 5Bh fails where anything bears the name: a file of the user's is never touched.
   if (dos::create_new(fresh, replacement.place.attributes, opened)) {

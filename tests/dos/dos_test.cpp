@@ -191,13 +191,17 @@ TEST_F(Dos, ShorterListOnAFatDiskLeavesNoOldTail) {
 }
 
 TEST_F(Dos, FilesNamedLikeTheRunsOwnAreLeftAsTheyWere) {
-  // The names the run would give a new file or an old one set aside: it takes the next free one.
+  // The names the run would give a new file or an old one set aside, one of them a folder's: it
+  // takes the next free one.
   const Contents users = {
       {"IPMSG32.$00", "user's ipmsg32.$00"}, {"IPMSG32.~00", "user's ipmsg32.~00"}, {"IP_BCAST.$00", "user's ip_bcast.$00"}, {"IP.~00", "user's ip.~00"}};
-  std::vector<std::string> expected = {"LIST.TXT"};
+  std::vector<std::string> expected = {"LIST.TXT", "IPMSG16.$00"};
   for (const auto& [name, contents] : users)
     expected.push_back(name);
   expected.insert(expected.end(), dos_names.begin(), dos_names.end());
+  // mdir shows the folder with a slash behind it.
+  std::vector<std::string> expected_on_floppy = expected;
+  std::replace(expected_on_floppy.begin(), expected_on_floppy.end(), std::string("IPMSG16.$00"), std::string("IPMSG16.$00/"));
   for (const bool fat : {false, true}) {
     SCOPED_TRACE(fat ? "FAT disk" : "host folder");
     Contents old = old_outputs();
@@ -206,9 +210,11 @@ TEST_F(Dos, FilesNamedLikeTheRunsOwnAreLeftAsTheyWere) {
     std::string image;
     if (fat) {
       image = floppy(1440, old);
+      fat::make_folder(image, "IPMSG16.$00");
     } else {
       for (const auto& [name, contents] : old)
         write(name, contents);
+      std::filesystem::create_directory(dir / "IPMSG16.$00");
     }
     const Outcome outcome = run({.args = {"LIST.TXT"}, .env = fat ? fat::drive_a(image) : std::vector<std::string>{}});
     EXPECT_EQ(outcome.status, 0);
@@ -216,7 +222,7 @@ TEST_F(Dos, FilesNamedLikeTheRunsOwnAreLeftAsTheyWere) {
     if (fat) {
       expect_files_on_floppy(image, two_entries());
       expect_on_floppy(image, users);
-      EXPECT_EQ(fat::names(image), sorted(expected));
+      EXPECT_EQ(fat::names(image), sorted(expected_on_floppy));
       fat::expect_sound(image);
       continue;
     }

@@ -52,6 +52,11 @@ void put(const std::string& image, const std::string& name, const std::string& c
   std::filesystem::remove(host);
 }
 
+void make_folder(const std::string& image, const std::string& name) {
+  const std::string command = std::string(VORNAK_MMD) + " -i " + image + " '::" + dos_name(name) + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 std::string read(const std::string& image, const std::string& name) {
   const std::string out = image + ".out";
   std::remove(out.c_str());

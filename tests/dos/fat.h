@@ -16,6 +16,9 @@ void make(const std::string& image, int kibibytes, const Contents& files);
 /// Copies a file of `contents` onto the image as `name`.
 void put(const std::string& image, const std::string& name, const std::string& contents);
 
+/// Makes the folder `name` on the image.
+void make_folder(const std::string& image, const std::string& name);
+
 /// A file of the image, or "(missing)".
 std::string read(const std::string& image, const std::string& name);
 
