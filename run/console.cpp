@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "run/language.h"
+#include "system/files.h"
 #include "system/process.h"
 
 namespace vornak {
@@ -61,8 +62,10 @@ void tell(std::string_view where, std::string_view what, std::string_view value,
 
 void tell_place(std::string_view where, std::string_view place, std::string_view what, std::string_view value,
                 std::string_view second) {
-  // Gathered into one write, so that the line reaches standard error whole.
-  static std::array<char, 2048> line;
+  // Gathered into one write, so that the line reaches standard error whole. Where the buffers
+  // are small (MS-DOS, whose names are at most 128 bytes and whose one segment is short of room),
+  // so is the line.
+  static std::array<char, buffer_size < 8192 ? 512 : 2048> line;
   std::size_t used = 0;
   const auto add = [&](std::string_view bytes) {
     const std::size_t room = line.size() - 2 - used;

@@ -69,6 +69,7 @@ void abandon(Output& output) {
 }
 
 bool close(Output& output) {
+  end_replacement(output.replacement);
   // An output written in place is its own new file: its bytes may be lost only now.
   return close_file(output.held) || output.replacement.in_place == InPlace::no;
 }

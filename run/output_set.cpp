@@ -186,6 +186,18 @@ bool abandon_outputs(OutputSet& outputs) {
   return changed;
 }
 
+void tell_left(const OutputSet& outputs, const Console& console) {
+  // In the order of Holds.
+  static const Message* const holding[] = {&left_old, &left_only_old, &left_new, &left_nothing, &left_another};
+  for (const Output& output : outputs.each) {
+    const Replacement& replacement = output.replacement;
+    for (std::size_t at = 0; at < replacement.left_count; ++at) {
+      const Left& left = replacement.left[at];
+      tell(shown_name(replacement, left), text_of(console, *holding[static_cast<int>(left.holds)], true));
+    }
+  }
+}
+
 Failure close_outputs(OutputSet& outputs) {
   Failure failure;
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {

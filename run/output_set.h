@@ -35,6 +35,9 @@ Failure commit_outputs(OutputSet& outputs, const Console& console);
 /// Removes every new file not in place, and every output the run created only to lock it; true when an output written in place has taken bytes of this run, which stay.
 bool abandon_outputs(OutputSet& outputs);
 
+/// Names on standard error every file that the run could not remove or put back, with what it holds.
+void tell_left(const OutputSet& outputs, const Console& console);
+
 /// Closes every output; the first, in order, written in place whose bytes may be lost.
 Failure close_outputs(OutputSet& outputs);
 

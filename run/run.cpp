@@ -130,6 +130,7 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
     if (changed && failure.message == &interruption)
       failure = {&interruption_in_place};
   }
+  tell_left(outputs, console);
   close_file(files.list.file);
   const Failure close_failure = close_outputs(outputs);
   return failure.message ? failure : close_failure;

@@ -1,6 +1,6 @@
-// The test build's seam (VORNAK_FAULTS): VORNAK_FAIL_CALL=N fails the N-th call to the system,
-// and VORNAK_LACKS makes the file system seem to lack a feature. Without VORNAK_FAULTS there is
-// nothing here.
+// The test build's seam (VORNAK_FAULTS): VORNAK_FAIL_CALL=N fails the N-th call to the system
+// ("N,M" the M-th too), and VORNAK_LACKS makes the file system seem to lack a feature. Without
+// VORNAK_FAULTS there is nothing here.
 
 #ifdef VORNAK_FAULTS
 
@@ -26,7 +26,8 @@ bool holds(const char* text, const char* word) {
 
 bool injected_fault(const char* call) {
   static unsigned long count = 0;
-  static unsigned long failing = 0;
+  // The calls that fail, as VORNAK_FAIL_CALL lists them ("7" or "7,12"); 0 for none.
+  static unsigned long failing[4] = {};
   static bool read = false;
   // The report's own calls are neither counted nor failed.
   static bool reporting = false;
@@ -34,13 +35,24 @@ bool injected_fault(const char* call) {
     return false;
   if (!read) {
     read = true;
-    char digits[24];
+    char digits[48];
     if (fault_setting("VORNAK_FAIL_CALL", digits, sizeof digits)) {
-      for (const char* at = digits; *at >= '0' && *at <= '9'; ++at)
-        failing = failing * 10 + static_cast<unsigned long>(*at - '0');
+      std::size_t at = 0;
+      for (const char* digit = digits; *digit != '\0' && at < 4; ++digit) {
+        if (*digit >= '0' && *digit <= '9')
+          failing[at] = failing[at] * 10 + static_cast<unsigned long>(*digit - '0');
+        else if (*digit == ',')
+          ++at;
+      }
     }
   }
-  if (failing == 0 || ++count != failing)
+  if (failing[0] == 0)
+    return false;
+  ++count;
+  bool fails = false;
+  for (const unsigned long number : failing)
+    fails = fails || number == count;
+  if (!fails)
     return false;
   // Told at once, so that a test sees which call failed whatever follows.
   char line[fault_line_size];

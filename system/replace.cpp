@@ -14,6 +14,18 @@ void release(Place& place) {
     primitives->release(place);
 }
 
+/// Notes that the file under `role` stays, holding `holds`.
+void leave(Replacement& replacement, Role role, Holds holds) {
+  if (replacement.left_count < sizeof replacement.left / sizeof replacement.left[0])
+    replacement.left[replacement.left_count++] = {role, holds, role == Role::aside ? replacement.aside : replacement.fresh};
+}
+
+/// Removes the name `role`; where that fails, the file stays, and is noted as holding `holds`.
+void remove_or_leave(Replacement& replacement, Role role, Holds holds) {
+  if (primitives->remove(replacement, role) != Result::done)
+    leave(replacement, role, holds);
+}
+
 /// After a failed step with the old file at its name again: the old file goes where the run
 /// made it only to hold the name and can no longer reach it by its handle. The step's reason stays.
 bool fail(Replacement& replacement) {
@@ -30,11 +42,13 @@ bool is_old(const Replacement& replacement, Role role) {
   return fat_only || primitives->is_old == nullptr || primitives->is_old(replacement, role);
 }
 
-/// Fails the step after `undo` has put back what it did, the step's reason kept.
-template <typename Undo>
-bool fail_after(Replacement& replacement, Undo undo) {
+/// Fails the step after `undo` has put back what it did, the step's reason kept; where the undo
+/// fails too, `stays` notes what is left where.
+template <typename Undo, typename Stays>
+bool fail_after(Replacement& replacement, Undo undo, Stays stays) {
   const int reason = last_error();
-  undo();
+  if (undo() != Result::done)
+    stays();
   primitives->set_error(reason);
   return fail(replacement);
 }
@@ -57,16 +71,20 @@ bool take_name(Replacement& r) {
   const Primitives& p = *primitives;
   const auto exchange_back = [&] {
     r.exchanged = false;
-    p.exchange(r);
+    return p.exchange(r);
   };
-  const auto aside_back = [&] { p.rename(r, Role::aside, Role::output); };
-  const auto aside_gone = [&] { p.remove(r, Role::aside); };
+  const auto aside_back = [&] { return p.rename(r, Role::aside, Role::output); };
+  const auto aside_gone = [&] { return p.remove(r, Role::aside); };
+  // What stays where an undo fails: the old file aside, and another's file or the reservation.
+  const auto old_aside = [&] { leave(r, Role::aside, Holds::only_old_bytes); };
+  const auto another_aside = [&] { leave(r, Role::fresh, Holds::another); };
+  const auto reservation = [&] { leave(r, Role::aside, Holds::nothing); };
   if (!fat_only && p.exchange != nullptr) {
     const Result result = p.exchange(r);
     if (result == Result::done) {
       r.exchanged = true;
       // Another program's file took the name meanwhile: it goes back there, and nothing of it is removed.
-      return is_old(r, Role::fresh) || fail_after(r, exchange_back);
+      return is_old(r, Role::fresh) || fail_after(r, exchange_back, another_aside);
     }
     if (result != Result::unsupported)
       return fail(r);
@@ -75,27 +93,31 @@ bool take_name(Replacement& r) {
     // The replace writes its backup over whatever bears the name: the name is taken first.
     bool reserved = false;
     const Result reserving = aside_by(r, [&] {
-      File reservation;
-      const Result made = p.make(r, Role::aside, File{}, reservation);
+      File reservation_file;
+      const Result made = p.make(r, Role::aside, File{}, reservation_file);
       reserved = made == Result::done;
-      return reserved && !p.close(reservation) ? Result::failed : made;
+      return reserved && !p.close(reservation_file) ? Result::failed : made;
     });
     if (reserving != Result::done)
-      return reserved ? fail_after(r, aside_gone) : fail(r);
+      return reserved ? fail_after(r, aside_gone, reservation) : fail(r);
     const Result result = p.replace(r);
     if (result == Result::done)
-      return is_old(r, Role::aside) || fail_after(r, aside_back);
+      return is_old(r, Role::aside) || fail_after(r, aside_back, old_aside);
     // The old file is aside already; the new one goes over whatever took the name meanwhile.
     if (result == Result::half)
-      return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) || fail_after(r, aside_back);
+      return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) ||
+             fail_after(r, aside_back, old_aside);
     if (result != Result::unsupported)
-      return fail_after(r, aside_gone);
-    aside_gone();
+      return fail_after(r, aside_gone, reservation);
+    if (aside_gone() != Result::done)
+      reservation();
   }
   if (!fat_only && p.link != nullptr) {
     const Result result = aside_by(r, [&] { return p.link(r, Role::output, Role::aside); });
+    // The old file keeps its name until the new one takes it: the second name only goes.
     if (result == Result::done)
-      return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) || fail_after(r, aside_gone);
+      return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) ||
+             fail_after(r, aside_gone, [&] { leave(r, Role::aside, Holds::old_bytes); });
     if (result != Result::unsupported)
       return fail(r);
   }
@@ -103,7 +125,7 @@ bool take_name(Replacement& r) {
   if (aside_by(r, [&] { return p.rename_new(r, Role::output, Role::aside); }) != Result::done)
     return fail(r);
   return (is_old(r, Role::aside) && p.rename_new(r, Role::fresh, Role::output) == Result::done) ||
-         fail_after(r, [&] { p.rename_new(r, Role::aside, Role::output); });
+         fail_after(r, [&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
 }
 
 }  // namespace
@@ -135,7 +157,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
         return false;
       }
       p.close(replacement.file);
-      p.remove(replacement, Role::fresh);
+      remove_or_leave(replacement, Role::fresh, Holds::nothing);
     } else if (result == Result::refused) {
       why = InPlace::folder;
     } else {
@@ -164,6 +186,14 @@ bool finish_replacement(File output, Replacement& replacement) {
   return p.close(replacement.file);
 }
 
+const char* shown_name(const Replacement& replacement, const Left& left) {
+  // A copy with the number the name had then: the aside name may have moved on since.
+  static Replacement then;
+  then = replacement;
+  (left.role == Role::aside ? then.aside : then.fresh) = left.number;
+  return primitives->shown(then, left.role);
+}
+
 bool can_put_in_place(const Replacement& replacement) {
   return fat_only || replacement.in_place != InPlace::no || primitives->can_move == nullptr || primitives->can_move(replacement);
 }
@@ -189,23 +219,29 @@ bool put_back(Replacement& replacement) {
   const Primitives& p = *primitives;
   if (!replacement.placed)
     return true;
+  // Where the old file cannot go back, it is the only copy of its bytes, under its own name.
+  const Role old_at = !fat_only && replacement.exchanged ? Role::fresh : Role::aside;
+  const auto stays = [&] {
+    leave(replacement, old_at, Holds::only_old_bytes);
+    return false;
+  };
   if (!fat_only && replacement.exchanged) {
     if (p.exchange(replacement) != Result::done)
-      return false;
+      return stays();
     replacement.exchanged = false;
     replacement.made = true;
   } else if (!fat_only && p.renames_over) {
     // The new file goes with the rename over it.
     if (p.rename(replacement, Role::aside, Role::output) != Result::done)
-      return false;
+      return stays();
   } else {
     // The new file steps back to its own name first and returns where the old one cannot, so
     // that the name always leads to one whole file.
     if (p.rename_new(replacement, Role::output, Role::fresh) != Result::done)
-      return false;
+      return stays();
     if (p.rename_new(replacement, Role::aside, Role::output) != Result::done) {
       p.rename_new(replacement, Role::fresh, Role::output);
-      return false;
+      return stays();
     }
     replacement.made = true;
   }
@@ -217,9 +253,8 @@ bool put_back(Replacement& replacement) {
 
 void settle(Replacement& replacement) {
   if (replacement.placed)
-    primitives->remove(replacement, replacement.exchanged ? Role::fresh : Role::aside);
+    remove_or_leave(replacement, !fat_only && replacement.exchanged ? Role::fresh : Role::aside, Holds::old_bytes);
   replacement.placed = false;
-  release(replacement.place);
 }
 
 void drop_replacement(Replacement& replacement) {
@@ -228,8 +263,11 @@ void drop_replacement(Replacement& replacement) {
   if (replacement.file.is_open())
     primitives->close(replacement.file);
   if (replacement.made)
-    primitives->remove(replacement, Role::fresh);
+    remove_or_leave(replacement, Role::fresh, Holds::new_bytes);
   replacement.made = false;
+}
+
+void end_replacement(Replacement& replacement) {
   release(replacement.place);
 }
 

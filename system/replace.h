@@ -14,6 +14,29 @@
 
 namespace vornak {
 
+/// Which of a replacement's names a primitive acts on.
+enum class Role : std::uint8_t {
+  output,  ///< the name of the file that the output's name finally leads to
+  fresh,   ///< the new file's own name
+  aside,   ///< the name the old file is moved aside to
+};
+
+/// What a file that the run leaves beside an output holds.
+enum class Holds : std::uint8_t {
+  old_bytes,       ///< the old file, whose new one is in place: it may be removed
+  only_old_bytes,  ///< the old file, the only copy of its bytes: the output's name does not lead there
+  new_bytes,       ///< the new file, which did not take the output's name: it may be removed
+  nothing,         ///< an empty file the run made to reserve a name: it may be removed
+  another,         ///< a file another program put at the output's name while the names changed
+};
+
+/// A file the run could not remove or put back, and what it holds.
+struct Left {
+  Role role = Role::fresh;
+  Holds holds = Holds::nothing;
+  NameNumber number = 0;  ///< the number in its name, as it was when the file was left
+};
+
 /// Where an output's new bytes go until the whole run has succeeded, and how far they have come.
 struct Replacement {
   File file;                       ///< the new file, or the output itself when written in place
@@ -26,13 +49,8 @@ struct Replacement {
   NameNumber fresh = 0;            ///< the number of the new file's name, in the platform's naming rule
   NameNumber aside = 0;            ///< the number of the name the old file is moved aside to
   Place place;                     ///< the folder and name of the file the output's name leads to
-};
-
-/// Which of a replacement's names a primitive acts on.
-enum class Role : std::uint8_t {
-  output,  ///< the name of the file that the output's name finally leads to
-  fresh,   ///< the new file's own name
-  aside,   ///< the name the old file is moved aside to
+  Left left[2];                    ///< the files of the run it could not remove or put back
+  std::uint8_t left_count = 0;
 };
 
 /// What a primitive did.
@@ -80,6 +98,8 @@ struct Primitives {
   Result (*remove)(const Replacement& replacement, Role role);
   /// True when the file under `role` is the old file the run opened; false with the reason.
   bool (*is_old)(const Replacement& replacement, Role role);
+  /// The name `role` as the user finds it from where the run started, for a message.
+  const char* (*shown)(const Replacement& replacement, Role role);
   /// Lets go of what `place` holds (a folder's descriptor).
   void (*release)(Place& place);
   /// Sets the platform's last error, as a failure of the tool's own.
@@ -98,6 +118,9 @@ extern const Primitives* primitives;  // NOLINT(bugprone-dynamic-static-initiali
 /// where it must be written in place (`in_place` says why); false when neither can be had.
 bool begin_replacement(const char* name, File output, Replacement& replacement);
 
+/// The name of the file `left` of `replacement` as the user finds it, for a message; valid until the next call.
+const char* shown_name(const Replacement& replacement, const Left& left);
+
 /// Ends the new file once its last byte is written: what writes took from it given back, then
 /// closed and the close checked (network file systems and quotas report a lost write only there).
 bool finish_replacement(File output, Replacement& replacement);
@@ -114,7 +137,10 @@ bool put_back(Replacement& replacement);
 /// Removes the old file kept beside the new one, once every output is in place.
 void settle(Replacement& replacement);
 
-/// Removes the new file where it is not in place, and lets go of the replacement.
+/// Removes the new file where it is not in place.
 void drop_replacement(Replacement& replacement);
+
+/// Lets go of what the replacement holds, once what it left has been said.
+void end_replacement(Replacement& replacement);
 
 }  // namespace vornak

@@ -43,6 +43,7 @@ struct Folder {
   std::vector<std::string> made_by_run;      ///< outputs that stand for no old file
   unsigned calls = 0;
   unsigned failing = 0;  ///< the call that fails, counted from 1; 0 for none
+  unsigned failing_too = 0;  ///< a second call that fails; 0 for none
   int reason = 0;        ///< the failed call's error code
   unsigned intruding = 0;  ///< the call before which another program puts its file at "b"; 0 for none
   std::map<std::string, std::string> old = {};  ///< what the run opened at each output's name
@@ -56,7 +57,7 @@ bool faulted() {
   ++folder->calls;
   if (folder->calls == folder->intruding)
     folder->names["b"] = "another's";
-  if (folder->calls != folder->failing)
+  if (folder->calls != folder->failing && folder->calls != folder->failing_too)
     return false;
   folder->reason = 7000 + static_cast<int>(folder->calls);
   errno = folder->reason;
@@ -199,6 +200,12 @@ bool is_old(const Replacement& replacement, Role role) {
   return false;
 }
 
+const char* shown(const Replacement& replacement, Role role) {
+  static std::string name;
+  name = name_of(replacement, role);
+  return name.c_str();
+}
+
 void set_error(int code) {
   errno = code;
 }
@@ -219,6 +226,7 @@ Primitives primitives_for(const Ways& ways) {
   table.rename_new = rename_new;
   table.remove = remove;
   table.is_old = is_old;
+  table.shown = shown;
   table.set_error = set_error;
   table.renames_over = ways.renames_over;
   return table;
@@ -229,6 +237,7 @@ struct Outcome {
   bool succeeded = false;
   int reason = 0;             ///< last_error() as the run reported its failure
   bool every_one_back = true;  ///< every output already in place was put back
+  std::map<std::string, Holds> left = {};  ///< the files the run said it left, and what they hold
 };
 
 /// The outputs of a run: their names, and the bytes a run writes into each.
@@ -244,6 +253,12 @@ Outcome replace_all() {
   for (const std::string& name : outputs)
     held.push_back(File{static_cast<std::intptr_t>(name[0])});
   Outcome outcome;
+  const auto said = [&] {
+    for (const Replacement& replacement : replacements) {
+      for (std::size_t at = 0; at < replacement.left_count; ++at)
+        outcome.left[shown_name(replacement, replacement.left[at])] = replacement.left[at].holds;
+    }
+  };
   const auto abandon = [&] {
     outcome.reason = errno;
     for (std::size_t at = 0; at < outputs.size(); ++at) {
@@ -253,6 +268,7 @@ Outcome replace_all() {
       if (made_by_run && held[at].is_open())
         folder->names.erase(outputs[at]);
     }
+    said();
     return outcome;
   };
   for (std::size_t at = 0; at < outputs.size(); ++at) {
@@ -276,6 +292,7 @@ Outcome replace_all() {
   for (Replacement& replacement : replacements)
     settle(replacement);
   outcome.succeeded = true;
+  said();
   return outcome;
 }
 
@@ -316,7 +333,7 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
     unsigned failures = 0;
     for (unsigned failing = 1;; ++failing) {
       ASSERT_LT(failing, 500U) << "the calls never ran out";
-      Folder here{ways, start, made_by_run, 0, failing, 0, 0, start};
+      Folder here{ways, start, made_by_run, 0, failing, 0, 0, 0, start};
       folder = &here;
       const Outcome outcome = replace_all();
       SCOPED_TRACE(std::string(ways.what) + ", call " + std::to_string(failing) + " failing, " +
@@ -361,7 +378,7 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
     start[name] = "old " + name;
   for (unsigned intruding = 1;; ++intruding) {
     ASSERT_LT(intruding, 500U) << "the calls never ran out";
-    Folder here{ways, start, {}, 0, 0, 0, intruding, start};
+    Folder here{ways, start, {}, 0, 0, 0, 0, intruding, start};
     folder = &here;
     const Outcome outcome = replace_all();
     if (here.calls < intruding)
@@ -381,6 +398,56 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
     if (!outcome.succeeded) {
       EXPECT_EQ(here.names["a"], "old a");
       EXPECT_EQ(here.names["c"], "old c");
+    }
+  }
+}
+
+TEST_P(Replace, TwoFailedCallsLoseNothingAndLeaveNothingUnsaid) {
+  const Ways ways = GetParam();
+  static Primitives table;
+  table = primitives_for(ways);
+  primitives = &table;
+  std::map<std::string, std::string> start;
+  for (const std::string& name : outputs)
+    start[name] = "old " + name;
+  Folder clean{ways, start, {}, 0, 0, 0, 0, 0, start};
+  folder = &clean;
+  ASSERT_TRUE(replace_all().succeeded);
+  const unsigned calls = clean.calls;
+  for (unsigned failing = 1; failing <= calls; ++failing) {
+    for (unsigned failing_too = failing + 1; failing_too <= calls + 8; ++failing_too) {
+      Folder here{ways, start, {}, 0, failing, failing_too, 0, 0, start};
+      folder = &here;
+      const Outcome outcome = replace_all();
+      SCOPED_TRACE(std::string(ways.what) + ", calls " + std::to_string(failing) + " and " + std::to_string(failing_too) + " failing");
+      // Every old file's bytes are somewhere, unless its new file took its place.
+      for (const std::string& name : outputs) {
+        bool kept = here.names[name] == "new " + name;
+        for (const auto& [file, bytes] : here.names)
+          kept = kept || bytes == "old " + name;
+        EXPECT_TRUE(kept) << "the old bytes of " << name << " are lost";
+      }
+      // Every file beside the outputs is one the run said it left, holding what it said.
+      for (const auto& [file, bytes] : here.names) {
+        if (std::find(outputs.begin(), outputs.end(), file) != outputs.end())
+          continue;
+        const auto told = outcome.left.find(file);
+        ASSERT_NE(told, outcome.left.end()) << file << " holds \"" << bytes << "\" and was not named";
+        const Holds holds = told->second;
+        if (bytes.starts_with("old "))
+          EXPECT_TRUE(holds == Holds::old_bytes || holds == Holds::only_old_bytes) << file;
+        else if (bytes.starts_with("new "))
+          EXPECT_EQ(holds, Holds::new_bytes) << file;
+        else
+          EXPECT_EQ(holds, Holds::nothing) << file;
+        // A copy said to be one that may be removed is one whose output holds its old or new bytes.
+        if (holds == Holds::old_bytes) {
+          const std::string output = bytes.substr(4);
+          EXPECT_TRUE(here.names[output] == "new " + output || here.names[output] == "old " + output) << file << " is no spare copy";
+        }
+      }
+      for (const auto& [file, holds] : outcome.left)
+        EXPECT_TRUE(here.names.count(file) > 0) << file << " was named and is not there";
     }
   }
 }

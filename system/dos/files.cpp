@@ -44,7 +44,8 @@ struct Watch {
   std::uint32_t allocated = 0;   ///< bytes that the file's clusters hold at least
 };
 
-Watch watches[8];
+// A run watches at most its four new files, or its outputs written in place, and its streams.
+Watch watches[6];
 
 Watch* watch_of(File file) {
   for (Watch& watch : watches) {

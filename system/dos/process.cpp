@@ -16,10 +16,10 @@ namespace {
 char expanded[128];
 char lang[32];
 
-// The command tail holds at most 127 bytes: every argument with its NUL fits in 128, and no
-// more than 64 arguments fit in it.
+// The command tail holds at most 127 bytes: every argument with its NUL fits in 128. Arguments
+// past the 32nd are never used, and the segment is short of room.
 char words[128];
-const char* values[64];
+const char* values[32];
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';

@@ -108,6 +108,10 @@ Result remove(const Replacement& replacement, Role role) {
   return dos::remove(name_of(replacement, role)) ? Result::done : Result::failed;
 }
 
+const char* shown(const Replacement& replacement, Role role) {
+  return name_of(replacement, role);
+}
+
 void set_error(int code) {
   dos::fail_with(static_cast<std::uint16_t>(code));
 }
@@ -127,6 +131,7 @@ const Primitives platform_primitives = {
     nullptr,  // link: FAT has none
     rename, rename_new, remove,
     nullptr,  // is_old: no other program runs meanwhile
+    shown,
     nullptr,  // release: nothing is held
     set_error,
     false,

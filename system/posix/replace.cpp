@@ -402,6 +402,22 @@ bool is_old(const Replacement& replacement, Role role) {
   return false;
 }
 
+const char* shown(const Replacement& replacement, Role role) {
+  static char path[PATH_MAX + NAME_MAX + 2];
+  const char* const name = name_of(replacement, role);
+  if (replacement.place.folder == AT_FDCWD)
+    return name;
+  // The folder as the kernel names it: a link on the way there is no part of where the file is.
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", replacement.place.folder);
+  const ssize_t length = ::readlink(link, path, PATH_MAX);
+  if (length <= 0)
+    return name;
+  path[length] = '/';
+  std::strcpy(path + length + 1, name);
+  return path;
+}
+
 void release(Place& place) {
   close_folder(place.folder);
 }
@@ -419,7 +435,7 @@ const Primitives platform_primitives = {
     nullptr,  // close_old: an open file can be renamed
     exchange,
     nullptr,  // replace: exchange and link do it better
-    link, rename, rename_new, remove, is_old, release, set_error,
+    link, rename, rename_new, remove, is_old, shown, release, set_error,
     true,
 };
 

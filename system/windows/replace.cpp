@@ -181,6 +181,17 @@ bool is_old(const Replacement& replacement, Role role) {
   return same;
 }
 
+const char* shown(const Replacement& replacement, Role role) {
+  static char path[3 * max_path];
+  const wchar_t* wide = path_of(replacement, role);
+  // GetFinalPathNameByHandleW's "\\?\" is for programs, not for people.
+  if (wide[0] == L'\\' && wide[1] == L'\\' && wide[2] == L'?' && wide[3] == L'\\')
+    wide += 4;
+  if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, path, sizeof path, nullptr, nullptr) <= 0)
+    return "?";
+  return path;
+}
+
 void set_error(int code) {
   SetLastError(static_cast<DWORD>(code));
 }
@@ -199,7 +210,7 @@ const Primitives platform_primitives = {
     replace,
     nullptr,  // link: ReplaceFileW keeps the old file aside itself
     rename, rename_new, remove,
-    is_old,
+    is_old, shown,
     nullptr,  // release: nothing is held
     set_error,
     true,

@@ -95,6 +95,42 @@ TEST_P(Faults, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   sweep_faults(sweep);
 }
 
+class Leftovers : public ToolTest {};
+
+TEST_F(Leftovers, EveryFileThatARunLeavesIsNamedWithWhatItHolds) {
+  if (launched())
+    GTEST_SKIP() << "Wine and DOSBox show no standard error the sweep can read for every run";
+  write("list.txt", "1.2.3.4\n");
+  // The first write that fails, then each call after it failing too: removals and put-backs
+  // among them.
+  unsigned write_call = 0;
+  for (unsigned call = 1; write_call == 0; ++call) {
+    ASSERT_LT(call, 500U) << "no write failed";
+    write_old_outputs();
+    if (faulted_call(run_faults({.args = {"list.txt"}, .env = {"VORNAK_FAIL_CALL=" + std::to_string(call)}})) == "write")
+      write_call = call;
+  }
+  unsigned named = 0;
+  for (unsigned also = write_call + 1; also < write_call + 60; ++also) {
+    for (const std::string& name : strays({"list.txt"}))
+      std::filesystem::remove(dir / name);
+    write_old_outputs();
+    const Outcome outcome = run_faults({.args = {"list.txt"}, .env = {"VORNAK_FAIL_CALL=" + std::to_string(write_call) + "," + std::to_string(also), "LANG=en_US.UTF-8"}});
+    SCOPED_TRACE("calls " + std::to_string(write_call) + " and " + std::to_string(also));
+    EXPECT_EQ(outcome.status, 1);
+    const std::vector<std::string> left_behind = strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"});
+    std::vector<std::string> others = left_behind;
+    others.push_back("list.txt");
+    expect_old_outputs(others);
+    for (const std::string& left : left_behind) {
+      EXPECT_NE(outcome.err.find("vornak: " + left + ": new bytes, left behind; it may be removed"), std::string::npos)
+          << left << " is not named:\n" << outcome.err;
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0U);
+}
+
 INSTANTIATE_TEST_SUITE_P(Calls, Faults, testing::ValuesIn(rows_here()),
                          [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
