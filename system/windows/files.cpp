@@ -135,9 +135,9 @@ bool open_output(const char* name, File& output, bool& created) {
     if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
       // ReplaceFileW moves the old file away and the new one in as two steps: another run in
       // between finds no file. Looked at once more a moment later, before one is made there,
-      // which that run would then have to put its new file over: Wine's ReplaceFileW, failing
-      // at its second step, holds the new file open a while, and a run that took the place then
-      // cannot replace it. The wait goes with the files made only to hold a name.
+      // which that run would then have to put its new file over; under Wine and a busy
+      // processor, the second run could then not replace that file. The wait goes with the
+      // files made only to hold a name.
       Sleep(1);
       opened = open_for_output(name, OPEN_EXISTING);
     }
