@@ -81,6 +81,14 @@ bool exists(const std::string& name) {
   return folder->names.count(name) > 0;
 }
 
+/// True, with the error a system gives, when something bears the name `role`.
+bool in_use(const Replacement& replacement, Role role) {
+  if (!exists(name_of(replacement, role)))
+    return false;
+  errno = EEXIST;
+  return true;
+}
+
 /// Moves the bytes at `from` to `to`, over whatever is there.
 void move(const std::string& from, const std::string& to) {
   folder->names[to] = folder->names[from];
@@ -103,10 +111,8 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
   if (faulted())
     return Result::failed;
   const std::string fresh = name_of(replacement, role);
-  if (exists(fresh)) {
-    errno = EEXIST;
+  if (in_use(replacement, role))
     return Result::taken;
-  }
   folder->names[fresh] = "";
   // A handle of its own, which only the table's close lets go.
   made = File{1000 + static_cast<std::intptr_t>(folder->calls)};
@@ -154,10 +160,8 @@ Result replace(const Replacement& replacement) {
 Result link(const Replacement& replacement, Role from, Role to) {
   if (faulted())
     return Result::failed;
-  if (exists(name_of(replacement, to))) {
-    errno = EEXIST;
+  if (in_use(replacement, to))
     return Result::taken;
-  }
   folder->names[name_of(replacement, to)] = folder->names[name_of(replacement, from)];
   return Result::done;
 }
@@ -166,10 +170,8 @@ Result rename(const Replacement& replacement, Role from, Role to) {
   if (faulted())
     return Result::failed;
   folder->raced = folder->raced || (folder->calls == folder->intruding && to == Role::output);
-  if (!folder->ways.renames_over && exists(name_of(replacement, to))) {
-    errno = EEXIST;
+  if (!folder->ways.renames_over && in_use(replacement, to))
     return Result::failed;
-  }
   move(name_of(replacement, from), name_of(replacement, to));
   return Result::done;
 }
@@ -177,10 +179,8 @@ Result rename(const Replacement& replacement, Role from, Role to) {
 Result rename_new(const Replacement& replacement, Role from, Role to) {
   if (faulted())
     return Result::failed;
-  if (exists(name_of(replacement, to))) {
-    errno = EEXIST;
+  if (in_use(replacement, to))
     return Result::taken;
-  }
   move(name_of(replacement, from), name_of(replacement, to));
   return Result::done;
 }
