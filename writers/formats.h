@@ -72,8 +72,11 @@ struct Format {
   SetupFile file;
   void (*header)(Stream& out);                      ///< before the first entry
   void (*entry)(Stream& out, const Entry& entry);   ///< for each entry
-  void (*end)(Stream& out, unsigned long entries);  ///< after the last entry; nullptr for nothing
+  void (*end)(Stream& out, unsigned long entries);  ///< after the last entry
 };
+
+/// The end of a format that has nothing after its last entry.
+inline void nothing_at_end(Stream& /*out*/, unsigned long /*entries*/) {}
 
 namespace detail {
 
@@ -81,8 +84,8 @@ namespace detail {
 // writers' addresses, and a writer whose address is taken is no longer inlined into the loop
 // over the entries.
 inline constexpr std::array formats = {
-    Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, nullptr},
-    Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, nullptr},
+    Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, nothing_at_end},
+    Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, nothing_at_end},
     // No extension: on MS-DOS it was written as "ip_bcast.", whose point only marks the empty one.
     Format{{"ip_bcast", &open_mac, &write_mac}, mac_header, mac_entry, mac_end},
     Format{{"ip.lst", &open_javax, &write_javax}, javax_header, javax_entry, javax_end},
@@ -101,11 +104,13 @@ inline constexpr Format format = detail::formats[at];
 // Defined in one unit: the MS-DOS linker would keep a second copy of the names.
 extern const std::array<SetupFile, format_count> setup_files;
 
+// The writers are called through constants, never compared: a sanitized build takes no
+// function's address for a constant.
+
 /// Writes the header of format `at`.
 template <std::size_t at>
 inline void write_header(Stream& out) {
   constexpr auto header = format<at>.header;
-  static_assert(header != nullptr, "every format has a header");
   header(out);
 }
 
@@ -113,7 +118,6 @@ inline void write_header(Stream& out) {
 template <std::size_t at>
 inline void write_entry(Stream& out, const Entry& entry) {
   constexpr auto write = format<at>.entry;
-  static_assert(write != nullptr, "every format writes each entry");
   write(out, entry);
 }
 
@@ -121,8 +125,7 @@ inline void write_entry(Stream& out, const Entry& entry) {
 template <std::size_t at>
 inline void write_end(Stream& out, unsigned long entries) {
   constexpr auto end = format<at>.end;
-  if constexpr (end != nullptr)
-    end(out, entries);
+  end(out, entries);
 }
 
 /// Calls `call` with each format's place in turn, as a std::integral_constant.
