@@ -39,10 +39,11 @@ bool injected_fault(const char* call) {
     if (fault_setting("VORNAK_FAIL_CALL", digits, sizeof digits)) {
       std::size_t at = 0;
       for (const char* digit = digits; *digit != '\0' && at < 4; ++digit) {
-        if (*digit >= '0' && *digit <= '9')
+        if (*digit >= '0' && *digit <= '9') {
           failing[at] = failing[at] * 10 + static_cast<unsigned long>(*digit - '0');
-        else if (*digit == ',')
+        } else if (*digit == ',') {
           ++at;
+        }
       }
     }
   }

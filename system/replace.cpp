@@ -104,9 +104,10 @@ bool take_name(Replacement& r) {
     if (result == Result::done)
       return is_old(r, Role::aside) || fail_after(r, aside_back, old_aside);
     // The old file is aside already; the new one goes over whatever took the name meanwhile.
-    if (result == Result::half)
+    if (result == Result::half) {
       return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) ||
              fail_after(r, aside_back, old_aside);
+    }
     if (result != Result::unsupported)
       return fail_after(r, aside_gone, reservation);
     if (aside_gone() != Result::done)
@@ -115,9 +116,10 @@ bool take_name(Replacement& r) {
   if (!fat_only && p.link != nullptr) {
     const Result result = aside_by(r, [&] { return p.link(r, Role::output, Role::aside); });
     // The old file keeps its name until the new one takes it: the second name only goes.
-    if (result == Result::done)
+    if (result == Result::done) {
       return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) ||
              fail_after(r, aside_gone, [&] { leave(r, Role::aside, Holds::old_bytes); });
+    }
     if (result != Result::unsupported)
       return fail(r);
   }

@@ -408,9 +408,9 @@ const char* shown(const Replacement& replacement, Role role) {
   if (replacement.place.folder == AT_FDCWD)
     return name;
   // The folder as the kernel names it: a link on the way there is no part of where the file is.
-  char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", replacement.place.folder);
-  const ssize_t length = ::readlink(link, path, PATH_MAX);
+  char descriptor[32];
+  std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", replacement.place.folder);
+  const ssize_t length = ::readlink(descriptor, path, PATH_MAX);
   if (length <= 0)
     return name;
   path[length] = '/';

@@ -15,10 +15,6 @@ using win32::max_path;
 /// replaced meanwhile.
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-/// The attributes a new file takes over from the one it replaces; ReplaceFileW keeps them on
-/// Windows, Wine's drops them.
-constexpr DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-
 wchar_t wide_name[max_path];
 
 /// Opens the UTF-8 `name` by its wide name; INVALID_HANDLE_VALUE also when it does not fit or is no UTF-8.
