@@ -104,7 +104,7 @@ Failure write_all(Files& all, Warnings& warnings) {
   if (interrupted())
     return {&interruption};
   if (all.list.failed)
-    return {&input_read, warnings.list_name, all.list.error};
+    return {&input_read, warnings.list_name, all.list.error, all.list.beyond_ascii ? &utf16_list : nullptr};
   finish_warnings(warnings, all.list, text, quad, address);
   for_each_format([&]<std::size_t at>() { write_end<at>(outputs.each[at].stream, number); });
   return first_write_failure(outputs);
