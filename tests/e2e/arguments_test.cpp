@@ -14,7 +14,7 @@ class Arguments : public ToolTest {};
 TEST_F(Arguments, NoArgumentTouchesNoFile) {
   const Outcome outcome = run({});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename\r\n");
+  EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename" + line_end());
   expect_no_outputs();
 }
 
@@ -23,9 +23,10 @@ TEST_F(Arguments, OptionsAnswerWithoutWritingAFile) {
     std::vector<std::string> args;
     const char* says;  ///< a line of what standard output shows after the banner
   };
-  const std::string version_line = "vornak " + version() + "\r\n";
-  const std::vector<Case> cases = {{{"--help"}, "usage: vornak inputfilename\r\n"},
-                                   {{"-h", "list.txt"}, "usage: vornak inputfilename\r\n"},
+  const std::string version_line = "vornak " + version() + line_end();
+  const std::string usage_line = "usage: vornak inputfilename" + line_end();
+  const std::vector<Case> cases = {{{"--help"}, usage_line.c_str()},
+                                   {{"-h", "list.txt"}, usage_line.c_str()},
                                    {{"--version"}, version_line.c_str()},
                                    {{"-V"}, "MIT License"}};
   for (const Case& c : cases) {
@@ -57,7 +58,7 @@ TEST_F(Arguments, SlashQuestionMarkAsksForHelpOnWindowsAndDos) {
   const Outcome outcome = run({.args = {"/?"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
-  EXPECT_NE(outcome.out.find("usage: vornak inputfilename\r\n"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("usage: vornak inputfilename" + line_end()), std::string::npos) << outcome.out;
   expect_no_outputs();
 }
 
@@ -104,8 +105,8 @@ TEST_F(Arguments, NamesOutsideAsciiAreFilesLikeAnyOther) {
                             .env = {"LANG=ja_JP.UTF-8"},
                             .subfolder = "設定"});
   EXPECT_EQ(same.status, 1);
-  const std::string refused = "入力ファイルと出力ファイルが同じです";
-  EXPECT_EQ(same.out, banner() + (launched() ? shift_jis(refused) : refused) + "\r\n");
+  const std::string refused = "入力ファイルが出力先にもなっています";
+  EXPECT_EQ(same.out, banner() + (launched() ? shift_jis(refused) : refused) + line_end());
   EXPECT_EQ(read("設定/ip.lst"), "old ip.lst");
   // A name that no narrow code page but Japanese can hold, in a locale that is not Japanese.
   write("リスト.txt", "1.2.3.4\n");

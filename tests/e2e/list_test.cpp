@@ -34,10 +34,11 @@ TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
   write("list.txt", list);
   const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
-  const std::string blank = ": a blank before or after the address; the text goes into ip.lst and the registry values as it stands\r\n";
+  const std::string blank = ": blanks around the address; ip.lst and the registry values keep them" + line_end();
   EXPECT_EQ(outcome.err, "vornak: list.txt:1" + blank + "vornak: list.txt:2" + blank +
-                             "vornak: list.txt:3: longer than 15 characters; split into 2 entries: "
-                             "192.168.12.255 and 92.168.13.255 for the Mac table\r\n");
+                             "vornak: list.txt:3: two addresses on one line; longer than 15 bytes, split into 2 entries; "
+                             "the Mac table gets 192.168.12.255 and 92.168.13.255; "
+                             "ip.lst, a comma-separated list, reads each comma as a new entry" + line_end());
   // The text as it stands; the Mac table as the numbers read.
   expect_files(files_for({{" 10.0.0.255", "0A0000FF"},
                           {"10.0.1.255\t", "0A0001FF"},
@@ -47,8 +48,9 @@ TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
   const Outcome japanese = run({.args = {"list.txt"}});
   EXPECT_EQ(japanese.err.substr(japanese.err.rfind("vornak: list.txt:3: ")),
             "vornak: list.txt:3: " +
-                shift_jis("15文字を超える行なので、2個のエントリに分かれました。Mac用の表には 192.168.12.255、92.168.13.255 が入ります") +
-                "\r\n");
+                shift_jis("1 行に 2 つ以上のアドレスがあります。15 バイトを超えるため、2 個のエントリに分割しました。"
+                          "Mac 用の表には 192.168.12.255、92.168.13.255 が入ります。カンマ区切りの ip.lst では別々のエントリになります") +
+                line_end());
 }
 
 TEST_F(Lists, WarningNamesAListOfALongNameWhole) {
@@ -61,7 +63,7 @@ TEST_F(Lists, WarningNamesAListOfALongNameWhole) {
   write(list, "not an address\n");
   const Outcome outcome = run({.args = {list}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "vornak: " + list + ":1: not an address; the Mac table gets 0.0.0.0 for it\r\n");
+  EXPECT_EQ(outcome.err, "vornak: " + list + ":1: not an address; the Mac table gets 0.0.0.0" + line_end());
 }
 
 TEST_F(Lists, OutputWrittenInPlaceIsNotedBeforeAnythingIsWritten) {
@@ -72,11 +74,11 @@ TEST_F(Lists, OutputWrittenInPlaceIsNotedBeforeAnythingIsWritten) {
   std::filesystem::create_hard_link(dir / "ip.lst", dir / "other.lst");
   const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "vornak: ip.lst: has a second name; written in place\r\n");
+  EXPECT_EQ(outcome.err, "vornak: ip.lst: has a second name; written in place" + line_end());
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
   EXPECT_EQ(read("other.lst"), read("ip.lst"));
   const Outcome japanese = run({.args = {"list.txt"}});
-  EXPECT_EQ(japanese.err, "vornak: ip.lst: " + shift_jis("別の名前（ハードリンク）があるので、その場で書き込みます") + "\r\n");
+  EXPECT_EQ(japanese.err, "vornak: ip.lst: " + shift_jis("別の名前（ハードリンク）があるため、直接上書きします") + line_end());
 }
 
 }  // namespace
