@@ -146,9 +146,28 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
   }
   add(what);
   // Room for the line end was kept, whatever the line's length.
+#ifdef VORNAK_DOS
+  // An 80-column DOS screen wraps the 80th column mid-word: the line is broken at the last blank
+  // within 79 columns (a blank is never the second byte of a Shift_JIS character).
+  std::size_t start = 0;
+  while (used - start > 79) {
+    std::size_t cut = start + 79;
+    while (cut > start && line[cut] != ' ')
+      --cut;
+    if (cut == start)
+      break;
+    write_standard_error({line.data() + start, cut - start});
+    write_standard_error(line_end);
+    start = cut + 1;
+  }
+  for (const char c : line_end)
+    line[used++] = c;
+  write_standard_error({line.data() + start, used - start});
+#else
   for (const char c : line_end)
     line[used++] = c;
   write_standard_error({line.data(), used});
+#endif
 }
 
 void tell_line(std::string_view what, std::string_view value) {

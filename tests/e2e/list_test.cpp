@@ -1,7 +1,13 @@
 // Lists as people write them: saved by a Windows editor, with blanks around an address, two
 // addresses on a line, and outputs that a run can only write over where they stand.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -21,6 +27,70 @@ TEST_F(Lists, ByteOrderMarkIsNoPartOfTheFirstAddress) {
     EXPECT_EQ(outcome.err, "");
   }
   expect_files(files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}));
+}
+
+TEST_F(Lists, Utf16ListIsReadAsItsTextOrRefusedBeforeAnythingChanges) {
+  // As Notepad saves a list as "Unicode" (FF FE), or another editor as big-endian UTF-16 (FE FF).
+  struct Case {
+    const char* what;
+    const char* mark;
+    const char* encoding;
+  };
+  const std::vector<Case> cases = {{"little-endian", "\xFF\xFE", "UTF-16LE"}, {"big-endian", "\xFE\xFF", "UTF-16BE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_old_outputs();
+    write("list.txt", c.mark + convert("192.168.0.255\r\n10.0.0.255\r\n", "UTF-8", c.encoding));
+    const Outcome ascii = run({.args = {"list.txt"}});
+    EXPECT_EQ(ascii.status, 0);
+    EXPECT_EQ(ascii.out, said("設定ファイルは正常に作成されました"));
+    expect_files(files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}));
+
+    // A character beyond ASCII would be garbage in every file: the run fails, the old files stay.
+    write_old_outputs();
+    write("list.txt", c.mark + convert("192.168.0.255\r\n# 東京\r\n10.0.0.255\r\n", "UTF-8", c.encoding));
+    const Outcome beyond = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_EQ(beyond.out, banner() + "Cannot read the address list to its end." + line_end());
+    if (!on_dos()) {
+      EXPECT_EQ(beyond.err, "vornak: list.txt: UTF-16 with characters beyond ASCII; save it as UTF-8 or ANSI" + line_end());
+    }
+    expect_old_outputs();
+  }
+}
+
+TEST_F(Lists, FifoListIsReadOnceWithTheStandardStreamsInFiles) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS has no FIFOs";
+  // The writer connects to the first reader: a run that opened the list's name a second time, to
+  // compare it with a standard stream, would take the list's bytes for that probe and lose them.
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  write_old_outputs();
+  for (const bool error : {false, true}) {
+    SCOPED_TRACE(error ? "standard error in a file" : "standard output in a file");
+    std::thread writer([&] {
+      int fd = -1;
+      // Not blocking: a run that never opens the FIFO must not leave the case waiting.
+      wait_until([&] {
+        fd = open((dir / "list.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        return fd >= 0 || errno != ENXIO;
+      });
+      if (fd >= 0) {
+        const std::string list = "1.2.3.4\r\n";
+        EXPECT_EQ(::write(fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+        close(fd);
+      }
+    });
+    const std::string into = (dir / "out.txt").string();
+    const Outcome outcome = error ? run_program("sh", {.args = {"-c", tool_command({"list.fifo"}) + " 2>'" + into + "'"}})
+                                  : run({.args = {"list.fifo"}, .stdout_path = into});
+    writer.join();
+    EXPECT_EQ(outcome.status, 0);
+    expect_files(files_for({{"1.2.3.4", "01020304"}}));
+    EXPECT_EQ(read("out.txt"), error ? "" : said("設定ファイルは正常に作成されました"));
+    std::filesystem::remove(dir / "out.txt");
+    write_old_outputs();
+  }
 }
 
 TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
