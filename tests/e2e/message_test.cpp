@@ -113,7 +113,7 @@ TEST_F(Messages, EachLineIsWarnedAboutForWhatWentWrong) {
     const Outcome english = run_on("1.2.3.4\n" + warned.line + "\n", {"LANG=en_US.UTF-8"});
     EXPECT_EQ(english.status, 0);
     EXPECT_EQ(english.err, "vornak: list.txt:2: " + warned.english + line_end());
-    const Outcome japanese = run_on("1.2.3.4\n" + warned.line + "\n", {"LANG=ja_JP.SJIS"});
+    const Outcome japanese = run_on("1.2.3.4\n" + warned.line + "\n");
     EXPECT_EQ(japanese.err, "vornak: list.txt:2: " + shift_jis(warned.japanese) + line_end());
   }
 }
