@@ -39,6 +39,9 @@ TEST_F(Lists, Utf16ListIsReadAsItsTextOrRefusedBeforeAnythingChanges) {
   const std::vector<Case> cases = {{"little-endian", "\xFF\xFE", "UTF-16LE"}, {"big-endian", "\xFE\xFF", "UTF-16BE"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A fresh folder for each: on MS-DOS the files a run made stand in capitals beside the old.
+    for (const auto& name : strays({}))
+      std::filesystem::remove_all(dir / name);
     write_old_outputs();
     write("list.txt", c.mark + convert("192.168.0.255\r\n10.0.0.255\r\n", "UTF-8", c.encoding));
     const Outcome ascii = run({.args = {"list.txt"}});
