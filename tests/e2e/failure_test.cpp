@@ -61,6 +61,23 @@ TEST_F(Failures, NameTheFileAndTheSystemsReason) {
   }
 }
 
+TEST_F(Failures, ReasonComesBeforeTheResultLine) {
+  if (launched())
+    GTEST_SKIP() << "Wine's and DOSBox's streams reach a file of the host each its own way";
+  // Both streams into one file, as a log or a terminal shows them: the reason, then the result.
+  write("list.txt", "1.2.3.4\n");
+  std::filesystem::create_directory(dir / "ip_bcast");
+  for (const auto& [args, said_lines] : std::vector<std::pair<std::string, std::string>>{
+           {"missing.txt", "vornak: missing.txt: No such file or directory\nCannot open the address list.\n"},
+           {"list.txt", "vornak: ip_bcast: Is a directory\nCannot open the output file for Mac.\n"}}) {
+    SCOPED_TRACE(args);
+    const Outcome outcome =
+        run_program("sh", {.args = {"-c", tool_command({args}) + " >both.txt 2>&1"}, .env = {"LANG=en_US.UTF-8"}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(read("both.txt"), banner() + said_lines);
+  }
+}
+
 TEST_F(Failures, GiveTheCLibrarysReasonOnLinux) {
   if (launched())
     GTEST_SKIP() << "Wine words the system's reasons its own way, and DOSBox shows standard error on its own screen only";
