@@ -116,7 +116,12 @@ int answer(Console& console, Request request) {
     say(console, line);
   if (request == Request::show_help) {
     say(console, usage);
+    // Windows calls a directory a folder.
+#ifdef _WIN32
+    say(console, help_windows);
+#else
     say(console, help);
+#endif
   } else {
     say(console, licence);
   }

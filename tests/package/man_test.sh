@@ -58,7 +58,7 @@ grep -q '^NAME$' "$scratch/man.en" || { echo "man in an English locale does not 
 for language in en ja; do
   field=3
   [ "$language" = en ] || field=2
-  sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\t\3/p' "$messages" | grep -v '^help	' |
+  sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\t\3/p' "$messages" | grep -v '^help\(_windows\)\?	' |
     cut -f 1,$field | while IFS='	' read -r name text; do
       if [ "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932 | wc -c)" -gt 64 ]; then
         printf '%s\n' "$text" | sed 's/; /;\n/g; s/、/、\n/g; s/。/。\n/g'
