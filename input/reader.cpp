@@ -27,6 +27,30 @@ std::size_t first_line_byte(const char* bytes) {
   return first;
 }
 
+/// Turns the `got` bytes of a UTF-16 list at `start` into its ASCII text in place; how many bytes
+/// it is. A character beyond ASCII fails the list: its bytes would be no address in any file.
+std::size_t from_utf16(Reader& reader, char* start, std::size_t got) {
+  std::size_t text = 0;
+  for (std::size_t at = 0; at < got; ++at) {
+    if (!reader.odd) {
+      reader.half = start[at];
+      reader.odd = true;
+      continue;
+    }
+    reader.odd = false;
+    const auto first = static_cast<unsigned char>(reader.half);
+    const auto second = static_cast<unsigned char>(start[at]);
+    const unsigned unit = reader.utf16 == 1 ? first | second << 8 : first << 8 | second;
+    if (unit >= 0x80) {
+      reader.beyond_ascii = reader.failed = reader.ended = true;
+      reader.error = 0;
+      break;
+    }
+    start[text++] = static_cast<char>(unit);
+  }
+  return text;
+}
+
 /// Reads what has arrived behind the bytes in the buffer, up to a Ctrl-Z.
 void read_more(Reader& reader) {
   char* const start = reader.buffer.data() + reader.filled;
@@ -40,6 +64,19 @@ void read_more(Reader& reader) {
     return;
   }
   auto got = static_cast<std::size_t>(read);
+  // Notepad's "Unicode" starts with a mark of the byte order, FF FE, other editors' with FE FF:
+  // looked for before a Ctrl-Z is, which may be half of a UTF-16 character.
+  if (reader.filled == 0 && !reader.begun && reader.utf16 == 0 && got >= 2) {
+    const auto a = static_cast<unsigned char>(start[0]);
+    const auto b = static_cast<unsigned char>(start[1]);
+    if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) {
+      reader.utf16 = a == 0xFF ? 1 : 2;
+      got -= 2;
+      std::memmove(start, start + 2, got);
+    }
+  }
+  if (reader.utf16 != 0)
+    got = from_utf16(reader, start, got);
   // Text files from MS-DOS may close with Ctrl-Z; nothing behind it is part of the list.
   if (const void* mark = std::memchr(start, ctrl_z, got)) {
     got = static_cast<std::size_t>(static_cast<const char*>(mark) - start);

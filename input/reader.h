@@ -25,6 +25,10 @@ struct Reader {
   unsigned long lines_ended = 0;  ///< line ends taken so far, the last entry's among them
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   bool begun = false;     ///< the start of the list has been looked at for a byte-order mark
+  unsigned char utf16 = 0;  ///< 1 for a list in UTF-16 little-endian, 2 big-endian, 0 for bytes as they are
+  bool odd = false;       ///< a UTF-16 list's last read ended inside a character, whose first byte is `half`
+  char half = 0;
+  bool beyond_ascii = false;  ///< the UTF-16 list holds a character beyond ASCII (then `failed`, `error` 0)
   std::size_t next = 0;   ///< first byte not yet taken
   std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on
   /// Not zeroed: only the bytes read are looked at, and the 16 behind them, which each refill

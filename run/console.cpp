@@ -9,20 +9,55 @@
 
 namespace vornak {
 
+namespace {
+
+/// A DOS without LANG is a Japanese one, as the tool has always taken it; a Linux without a
+/// locale (a login shell, cron, a container) reads English.
+#ifdef VORNAK_DOS
+constexpr bool japanese_without_locale = true;
+#else
+constexpr bool japanese_without_locale = false;
+#endif
+
+Japanese japanese_of([[maybe_unused]] const LocaleSettings& settings) {
+#ifndef VORNAK_DOS
+  if (locale_is_utf8(settings.all, settings.ctype, settings.lang))
+    return Japanese::utf8;
+#endif
+#ifdef VORNAK_EUC_JP_MESSAGES
+  if (locale_is_euc_jp(settings.all, settings.ctype, settings.lang))
+    return Japanese::euc_jp;
+#endif
+  return Japanese::shift_jis;
+}
+
+}  // namespace
+
 Console open_console() {
   Console console;
   const LocaleSettings out = locale_settings(false);
   const LocaleSettings error = locale_settings(true);
-  console.english = locale_is_english(out.all, out.messages, out.lang);
-  console.utf8 = locale_is_utf8(out.all, out.ctype, out.lang);
-  console.error_utf8 = locale_is_utf8(error.all, error.ctype, error.lang);
+  console.english = !locale_is_japanese(out.all, out.messages, out.lang, japanese_without_locale);
+  console.out = japanese_of(out);
+  console.error = japanese_of(error);
   return console;
 }
 
 std::string_view text_of(const Console& console, const Message& message, bool error) {
   if (console.english)
     return message.english;
-  return (error ? console.error_utf8 : console.utf8) ? message.utf8 : message.shift_jis;
+  switch (error ? console.error : console.out) {
+#ifndef VORNAK_DOS
+    case Japanese::utf8:
+      return message.utf8;
+#endif
+#ifdef VORNAK_EUC_JP_MESSAGES
+    case Japanese::euc_jp:
+      return message.euc_jp;
+#endif
+    default:
+      return message.shift_jis;
+  }
 }
 
 namespace {
@@ -43,17 +78,34 @@ void put(Console& console, std::string_view bytes) {
 }  // namespace
 
 void say(Console& console, std::string_view line) {
-  put(console, line);
-  put(console, "\r\n");
+  if constexpr (line_end == "\r\n") {
+    put(console, line);
+  } else {
+    // The help and the licence spell their inner line ends CR LF, as the other editions show them.
+    for (std::size_t cr = line.find("\r\n"); cr != std::string_view::npos; cr = line.find("\r\n")) {
+      put(console, {line.data(), cr});
+      put(console, line_end);
+      line = {line.data() + cr + 2, line.size() - cr - 2};
+    }
+    put(console, line);
+  }
+  put(console, line_end);
 }
 
 void say(Console& console, const Message& message) {
   say(console, text_of(console, message, false));
 }
 
+void say_about(Console& console, std::string_view where, std::string_view what) {
+  put(console, "vornak: ");
+  put(console, where);
+  put(console, ": ");
+  say(console, what);
+}
+
 void tell(const Console& console, const Message& message) {
   write_standard_error(text_of(console, message, true));
-  write_standard_error("\r\n");
+  write_standard_error(line_end);
 }
 
 void tell(std::string_view where, std::string_view what, std::string_view value, std::string_view second) {
@@ -63,9 +115,9 @@ void tell(std::string_view where, std::string_view what, std::string_view value,
 void tell_place(std::string_view where, std::string_view place, std::string_view what, std::string_view value,
                 std::string_view second) {
   // Gathered into one write, so that the line reaches standard error whole. Where the buffers
-  // are small (MS-DOS, whose names are at most 128 bytes and whose one segment is short of room),
-  // so is the line.
-  static std::array<char, buffer_size < 8192 ? 512 : 2048> line;
+  // are small (MS-DOS, whose names are short and whose one segment holds the stack too), so
+  // is the line.
+  static std::array<char, buffer_size < 8192 ? 384 : 2048> line;
   std::size_t used = 0;
   const auto add = [&](std::string_view bytes) {
     const std::size_t room = line.size() - 2 - used;
@@ -76,9 +128,11 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
     used += taken;
   };
   add("vornak: ");
-  add(where);
-  add(place);
-  add(": ");
+  if (!where.empty() || !place.empty()) {
+    add(where);
+    add(place);
+    add(": ");
+  }
   // Cut by hand: substr() would check its bounds, and bring the C++ library in to throw.
   for (const std::string_view value_here : {value, second}) {
     const std::size_t mark = what.find("%s");
@@ -90,9 +144,32 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
   }
   add(what);
   // Room for the line end was kept, whatever the line's length.
-  line[used++] = '\r';
-  line[used++] = '\n';
+#ifdef VORNAK_DOS
+  // An 80-column DOS screen wraps the 80th column mid-word: the line is broken at the last blank
+  // within 79 columns (a blank is never the second byte of a Shift_JIS character).
+  std::size_t start = 0;
+  while (used - start > 79) {
+    std::size_t cut = start + 79;
+    while (cut > start && line[cut] != ' ')
+      --cut;
+    if (cut == start)
+      break;
+    write_standard_error({line.data() + start, cut - start});
+    write_standard_error(line_end);
+    start = cut + 1;
+  }
+  for (const char c : line_end)
+    line[used++] = c;
+  write_standard_error({line.data() + start, used - start});
+#else
+  for (const char c : line_end)
+    line[used++] = c;
   write_standard_error({line.data(), used});
+#endif
+}
+
+void tell_line(std::string_view what, std::string_view value) {
+  tell_place({}, {}, what, value);
 }
 
 bool flush(Console& console) {

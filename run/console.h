@@ -8,12 +8,26 @@
 
 namespace vornak {
 
+/// How a standard stream takes Japanese.
+enum class Japanese : unsigned char {
+  shift_jis,  ///< code page 932, the tool's own encoding
+  utf8,
+  euc_jp,     ///< Linux only
+};
+
+/// The line end of standard output and standard error: the platform's own. The four files keep CR LF.
+#if defined(_WIN32) || defined(VORNAK_DOS)
+inline constexpr std::string_view line_end = "\r\n";
+#else
+inline constexpr std::string_view line_end = "\n";
+#endif
+
 /// Standard output as the tool speaks to the user, gathered so that it costs a write or two,
 /// and standard error, each in its own encoding.
 struct Console {
-  bool english = false;     ///< messages in English rather than Japanese
-  bool utf8 = false;        ///< standard output takes Japanese in UTF-8 rather than Shift_JIS
-  bool error_utf8 = false;  ///< standard error likewise
+  bool english = true;                  ///< messages in English rather than Japanese
+  Japanese out = Japanese::shift_jis;   ///< how standard output takes Japanese
+  Japanese error = Japanese::shift_jis; ///< how standard error takes it
   bool failed = false;      ///< a write to standard output failed
   std::size_t used = 0;
   std::array<char, 512> buffer;  ///< not zeroed: only the bytes said are written
@@ -25,11 +39,17 @@ Console open_console();
 /// `message` as standard output (`error` false) or standard error takes it.
 std::string_view text_of(const Console& console, const Message& message, bool error);
 
-/// Adds the ASCII `line` and a CR LF.
+/// Adds the ASCII `line`, whose inner line ends are spelled CR LF, and the platform's line end.
 void say(Console& console, std::string_view line);
 
-/// Adds `message` in the console's language and encoding and a CR LF.
+/// Adds `message` in the console's language and encoding and the platform's line end.
 void say(Console& console, const Message& message);
+
+/// Adds the line "vornak: <where>: <what>", for standard output.
+void say_about(Console& console, std::string_view where, std::string_view what);
+
+/// Writes the line "vornak: <what>" to standard error, `what` with its %s replaced by `value`.
+void tell_line(std::string_view what, std::string_view value = {});
 
 /// Writes `message` to standard error as one line.
 void tell(const Console& console, const Message& message);
@@ -37,7 +57,7 @@ void tell(const Console& console, const Message& message);
 /// Writes the line "vornak: <where>: <what>" to standard error, `what` with its first %s replaced by `value` and its second by `second`.
 void tell(std::string_view where, std::string_view what, std::string_view value = {}, std::string_view second = {});
 
-/// As tell(), with `place` (":7") written right behind `where`.
+/// As tell(), with `place` (":7") written right behind `where`; "vornak: <what>" alone where both are empty.
 // Passed apart, so that a file's whole name and a line in it reach the line together.
 void tell_place(std::string_view where, std::string_view place, std::string_view what, std::string_view value = {},
                 std::string_view second = {});

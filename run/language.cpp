@@ -1,5 +1,6 @@
 #include "run/language.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace vornak {
@@ -19,36 +20,57 @@ const char* first_setting(const char* a, const char* b, const char* c) {
   return "";
 }
 
-}  // namespace
-
-bool locale_is_english(const char* lc_all, const char* lc_messages, const char* lang) {
-  const std::string_view name = first_setting(lc_all, lc_messages, lang);
-  // The language is what stands before the territory, the codeset and the modifier.
-  const std::string_view language = name.substr(0, name.find_first_of("_.@"));
-  if (language.empty() || language == "C" || language == "POSIX")
-    return false;
-  return !(language.size() >= 2 && lower(language[0]) == 'j' && lower(language[1]) == 'a');
-}
-
-bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  std::string_view codeset(first_setting(lc_all, lc_ctype, lang));
-  const auto point = codeset.find('.');
+#ifndef VORNAK_DOS
+/// True when the codeset of the locale `name` is one of `spellings`, each lower case without
+/// hyphens or underscores: "UTF-8", "utf8" and "Utf_8" all name "utf8".
+bool codeset_is(std::string_view name, std::initializer_list<std::string_view> spellings) {
+  const auto point = name.find('.');
   if (point == std::string_view::npos)
     return false;
-  codeset.remove_prefix(point + 1);
-  if (const auto modifier = codeset.find('@'); modifier != std::string_view::npos)
-    codeset.remove_suffix(codeset.size() - modifier);
-  // "UTF-8", "utf8" and "Utf-8" all name it.
-  constexpr std::string_view utf8 = "utf8";
-  std::size_t matched = 0;
-  for (const char c : codeset) {
-    if (c == '-')
-      continue;
-    if (matched == utf8.size() || lower(c) != utf8[matched])
-      return false;
-    ++matched;
+  name.remove_prefix(point + 1);
+  if (const auto modifier = name.find('@'); modifier != std::string_view::npos)
+    name.remove_suffix(name.size() - modifier);
+  for (const std::string_view spelling : spellings) {
+    std::size_t matched = 0;
+    bool same = true;
+    for (const char c : name) {
+      if (c == '-' || c == '_')
+        continue;
+      if (matched == spelling.size() || lower(c) != spelling[matched]) {
+        same = false;
+        break;
+      }
+      ++matched;
+    }
+    if (same && matched == spelling.size())
+      return true;
   }
-  return matched == utf8.size();
+  return false;
 }
+
+#endif
+
+}  // namespace
+
+bool locale_is_japanese(const char* lc_all, const char* lc_messages, const char* lang, bool when_none) {
+  const std::string_view name = first_setting(lc_all, lc_messages, lang);
+  if (name.empty())
+    return when_none;
+  // The language is what stands before the territory, the codeset and the modifier.
+  const std::string_view language = name.substr(0, name.find_first_of("_.@"));
+  return language.size() >= 2 && lower(language[0]) == 'j' && lower(language[1]) == 'a';
+}
+
+// MS-DOS shows code page 932 alone, whatever LANG names.
+#ifndef VORNAK_DOS
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  return codeset_is(first_setting(lc_all, lc_ctype, lang), {"utf8"});
+}
+
+bool locale_is_euc_jp(const char* lc_all, const char* lc_ctype, const char* lang) {
+  return codeset_is(first_setting(lc_all, lc_ctype, lang), {"eucjp", "ujis"});
+}
+
+#endif
 
 }  // namespace vornak

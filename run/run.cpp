@@ -22,29 +22,45 @@ struct Files {
   OutputSet outputs;
 };
 
+/// True when standard output (`error` false) or standard error is the list.
+// Asked of the open list, never of its name: a second open would be a second reader, which a
+// FIFO's writer or a pipe's server takes for the run's and writes to.
+bool stream_is_list(bool error, const char* list_name, const Files& files, bool list_opened) {
+  return list_opened ? standard_stream_is_list(error, files.list.file) : standard_stream_is(error, list_name);
+}
+
 /// Refuses a run whose standard output or standard error is the list or an output.
 // What the run said would go into that file.
-bool refuse_standard_streams(const Console& console, const char* list_name) {
+bool refuse_standard_streams(const Console& console, const char* list_name, const Files& files, bool list_opened) {
   for (const bool error : {false, true}) {
     // The list first, then the outputs in order.
     for (std::size_t at = 0; at <= setup_files.size(); ++at) {
       const char* const name = at == 0 ? list_name : setup_files[at - 1].name;
-      if (!standard_stream_is(error, name))
+      if (at == 0 ? !stream_is_list(error, list_name, files, list_opened) : !standard_stream_is(error, name))
         continue;
-      const Message& message = at == 0 ? same_file : *setup_files[at - 1].cannot_open;
-      // Said where it does no harm: on the other stream.
+      const Message& result = at == 0 ? same_file : *setup_files[at - 1].cannot_open;
+      const Message& reason = error ? standard_error_there : standard_output_there;
+      // Said where it does no harm, on the other stream: the reason, then the result, as every failure says them.
       if (error) {
         Console quiet = console;
-        say(quiet, message);
+        say_about(quiet, name, text_of(quiet, reason, false));
+        say(quiet, result);
         finish(quiet);
       } else {
-        tell(console, message);
-        tell(name, text_of(console, standard_output_there, true));
+        tell(name, text_of(console, reason, true));
+        tell(console, result);
       }
       return true;
     }
   }
   return false;
+}
+
+/// Refuses an option the tool does not have, as GNU tools do.
+int refuse_option(const Console& console, const char* option) {
+  tell_line(text_of(console, unknown_option, true), option);
+  tell(console, try_help);
+  return 1;
 }
 
 /// Opens the outputs once the list is open; nothing is written before all of that has succeeded.
@@ -88,7 +104,7 @@ Failure write_all(Files& all, Warnings& warnings) {
   if (interrupted())
     return {&interruption};
   if (all.list.failed)
-    return {&input_read, warnings.list_name, all.list.error};
+    return {&input_read, warnings.list_name, all.list.error, all.list.beyond_ascii ? &utf16_list : nullptr};
   finish_warnings(warnings, all.list, text, quad, address);
   for_each_format([&](auto at) { write_end<at>(outputs.each[at].stream, number); });
   return first_write_failure(outputs);
@@ -100,7 +116,12 @@ int answer(Console& console, Request request) {
     say(console, line);
   if (request == Request::show_help) {
     say(console, usage);
+    // Windows calls a directory a folder.
+#ifdef _WIN32
+    say(console, help_windows);
+#else
     say(console, help);
+#endif
   } else {
     say(console, licence);
   }
@@ -141,17 +162,24 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
 int run(Arguments arguments) {
   Console console = open_console();
   const Options options = read_options(arguments, slash_marks_options());
+  if (options.request == Request::refuse)
+    return refuse_option(console, options.unknown);
   if (options.request != Request::write)
     return answer(console, options.request);
   const char* const list_name = options.list != nullptr ? expand_wildcard(options.list) : nullptr;
-  // Refused before the banner, and on the other stream alone: written where it goes, the banner
-  // would become part of the list or of a file the user has.
-  if (list_name != nullptr && refuse_standard_streams(console, list_name))
-    return 1;
+  // The list is opened once, first, and every later question about it is asked of that file.
   // The buffers are left as they are: only the bytes read or put into them are ever looked at.
   Files files;
   const bool list_opened = list_name != nullptr && open_list(list_name, files.list.file);
   const int list_error = list_opened ? 0 : last_error();
+  // Refused before the banner, and on the other stream alone: written where it goes, the banner
+  // would become part of the list or of a file the user has.
+  if (list_name != nullptr && refuse_standard_streams(console, list_name, files, list_opened)) {
+    close_file(files.list.file);
+    return 1;
+  }
+  for (std::size_t at = 0; at < options.ignored.count; ++at)
+    tell(options.ignored.values[at], text_of(console, ignored_argument, true));
   for (const auto line : banner)
     say(console, line);
   if (list_name == nullptr) {
@@ -173,11 +201,12 @@ int run(Arguments arguments) {
   }
 
   tell_held_back(warnings);
-  const Message& result = failure.message ? *failure.message : success;
-  say(console, result);
-  // Which file, and why: the system's own reason, or the tool's where it gave none.
+  // Which file, and why, before the result, as on every failure: the system's own reason, or the
+  // tool's where it gave none.
   if (failure.file != nullptr && (failure.error != 0 || failure.reason != nullptr))
     tell(failure.file, failure.reason ? text_of(console, *failure.reason, true) : error_text(failure.error));
+  const Message& result = failure.message ? *failure.message : success;
+  say(console, result);
   const bool said_all = finish(console);
   if (failure.message == &interruption || failure.message == &interruption_in_place)
     end_interrupted();

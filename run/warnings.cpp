@@ -1,6 +1,7 @@
 #include "run/warnings.h"
 
 #include "run/messages.h"
+#include "system/code_page.h"
 
 namespace vornak {
 
@@ -19,19 +20,6 @@ std::size_t decimal(unsigned long number, char* to) {
   return count;
 }
 
-/// Says one warning about line `line` of the list, unless the most have been said already.
-void warn(Warnings& warnings, unsigned long line, const Message& what, std::string_view value,
-          std::string_view second = {}) {
-  if (++warnings.given > most_warnings)
-    return;
-  // "list.txt:7", as editors and build systems read a place in a file: the name whole, however
-  // long, or the place would be in another file.
-  char place[24];
-  place[0] = ':';
-  const std::size_t length = 1 + decimal(line, place + 1);
-  tell_place(warnings.list_name, {place, length}, text_of(*warnings.console, what, true), value, second);
-}
-
 /// Writes `quad` as the Mac table holds it, four numbers from 0 to 255 with points, at `to`; how many bytes.
 std::size_t dotted(const Quad& quad, char* to) {
   std::size_t length = 0;
@@ -47,6 +35,15 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
+/// True when the `length` bytes at `text`, at most 31, are an address and nothing else.
+bool is_address(const char* text, std::size_t length) {
+  char core[2 * entry_chunk] = {};
+  for (std::size_t at = 0; at < length && at + 1 < sizeof core; ++at)
+    core[at] = text[at];
+  Quad ignored{};
+  return length + 1 < sizeof core && parse_quad(core, ignored).address;
+}
+
 /// True when `text` is an address with blanks or tabs before or after it and nothing else.
 bool blanks_around_address(std::string_view text) {
   std::size_t first = 0;
@@ -55,13 +52,97 @@ bool blanks_around_address(std::string_view text) {
     ++first;
   while (last > first && is_blank(text[last - 1]))
     --last;
-  if (first == last || (first == 0 && last == text.size()))
-    return false;
-  char core[2 * entry_chunk] = {};
-  for (std::size_t at = first; at < last; ++at)
-    core[at - first] = text[at];
-  Quad ignored{};
-  return parse_quad(core, ignored).address;
+  return first != last && (first != 0 || last != text.size()) && is_address(text.data() + first, last - first);
+}
+
+/// True when `text` holds two addresses or more, parted by commas, semicolons or blanks.
+bool several_addresses(std::string_view text) {
+  unsigned found = 0;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && text[at] != ',' && text[at] != ';' && !is_blank(text[at]))
+      continue;
+    found += at > start && is_address(text.data() + start, at - start) ? 1 : 0;
+    start = at + 1;
+  }
+  return found >= 2;
+}
+
+/// True when `text` reads as UTF-8 and holds a character of several bytes.
+// MS-DOS lists are in code page 932 alone.
+#ifdef VORNAK_DOS
+constexpr bool wide_utf8(std::string_view /*text*/) {
+  return false;
+}
+#else
+bool wide_utf8(std::string_view text) {
+  bool wide = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t more = byte < 0x80 ? 0 : byte >= 0xC2 && byte <= 0xDF ? 1 : byte >= 0xE0 && byte <= 0xEF ? 2 : byte >= 0xF0 && byte <= 0xF4 ? 3 : 9;
+    if (more == 9)
+      return false;
+    wide = wide || more > 0;
+    // A character that the kept start of the line cuts off still counts.
+    for (std::size_t next = 1; next <= more && at + next < text.size(); ++next) {
+      if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80)
+        return false;
+    }
+    at += more + 1;
+  }
+  return wide;
+}
+#endif
+
+/// True when `text`, cut at `end`, has a character of several bytes cut in two there: UTF-8
+/// where the whole text reads as UTF-8, Shift_JIS otherwise.
+bool cuts_character(std::string_view text, std::size_t end) {
+  if (wide_utf8(text))
+    return end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+  std::size_t at = 0;
+  while (at < end)
+    at += is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+  return at > end;
+}
+
+/// One warning, put together from the parts that apply, in the language of standard error.
+struct Said {
+  char text[320];
+  std::size_t length = 0;
+
+  void add(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (length < sizeof text)
+        text[length++] = c;
+    }
+  }
+
+  /// Adds `message`, after the separator where a part stands before it, with its %s replaced by `value`.
+  void part(const Console& console, const Message& message, std::string_view value = {}) {
+    if (length > 0)
+      add(text_of(console, part_separator, true));
+    const std::string_view what = text_of(console, message, true);
+    const std::size_t mark = what.find("%s");
+    if (mark == std::string_view::npos) {
+      add(what);
+      return;
+    }
+    add({what.data(), mark});
+    add(value);
+    add({what.data() + mark + 2, what.size() - mark - 2});
+  }
+};
+
+/// Says one warning about line `line` of the list, unless the most have been said already.
+void warn(Warnings& warnings, unsigned long line, const Said& said) {
+  if (++warnings.given > most_warnings)
+    return;
+  // "list.txt:7", as editors and build systems read a place in a file: the name whole, however
+  // long, or the place would be in another file.
+  char place[24];
+  place[0] = ':';
+  const std::size_t length = 1 + decimal(line, place + 1);
+  tell_place(warnings.list_name, {place, length}, {said.text, said.length});
 }
 
 /// What the Mac table got for each of the `entries` of a split line, the last `last`, joined as a list in the language of standard error.
@@ -90,39 +171,75 @@ std::size_t piece_values(const Warnings& warnings, unsigned long entries, const 
   return length;
 }
 
-/// Says the warning for the line that the entry `text` ended, the last of `entries`.
-void say_line(Warnings& warnings, unsigned long line, unsigned long entries, std::string_view text, const Quad& quad,
-              bool address) {
-  char value[24];
-  if (entries > 1) {
-    char pieces[160];
-    const std::size_t digits = decimal(entries, value);
-    const std::size_t length = piece_values(warnings, entries, quad, pieces);
-    warn(warnings, line, split_line, {value, digits}, {pieces, length});
-  } else if (blanks_around_address(text)) {
-    warn(warnings, line, blank_around, {});
-  } else if (!text.empty() && !address) {
-    // What the Mac table gets for it: the places the line did not reach keep the line before's.
-    const std::size_t length = dotted(quad, value);
-    warn(warnings, line, not_address, {value, length});
+/// Says the warning for the line that the entry `text` ended, the last of `entries`, whose start is kept.
+void say_line(Warnings& warnings, unsigned long line, unsigned long entries, const Quad& quad, bool address) {
+  const Console& console = *warnings.console;
+  const std::string_view kept = {warnings.line.data(), warnings.kept};
+  Said said;
+  if (entries == 1 && kept.empty()) {
+    said.part(console, empty_line);
+    warn(warnings, line, said);
+    return;
   }
+  if (entries == 1 && blanks_around_address(kept)) {
+    said.part(console, blank_around);
+    warn(warnings, line, said);
+    return;
+  }
+  // A split line is no address, whatever each of its pieces reads as.
+  if (!kept.empty() && (kept[0] == '#' || kept[0] == ';')) {
+    said.part(console, comment_line);
+  } else if (several_addresses(kept)) {
+    said.part(console, two_addresses);
+  } else if (entries > 1 ? !is_address(kept.data(), kept.size()) : !address) {
+    said.part(console, not_address);
+  }
+  // A last line without a line end that holds an address and nothing more.
+  if (entries == 1 && said.length == 0 && kept.find(',') == std::string_view::npos)
+    return;
+  char value[160];
+  if (entries > 1) {
+    bool cut = false;
+    for (std::size_t piece = 0; piece + 1 < entries && piece < warnings.piece_ends.size(); ++piece)
+      cut = cut || cuts_character(kept, warnings.piece_ends[piece]);
+    said.part(console, split_line, {value, decimal(entries, value)});
+    if (cut)
+      said.add(text_of(console, cut_character, true));
+  }
+  said.part(console, mac_gets, {value, entries > 1 ? piece_values(warnings, entries, quad, value) : dotted(quad, value)});
+  if (kept.find(',') != std::string_view::npos)
+    said.part(console, comma_entry);
+  warn(warnings, line, said);
+}
+
+/// Warns about the line just ended, the last of `entries`, and readies the next.
+void end_line(Warnings& warnings, const Reader& list, unsigned long entries, const Quad& quad, bool address) {
+  say_line(warnings, line_of_entry(list), entries, quad, address);
+  warnings.pieces = 0;
+  warnings.kept = 0;
 }
 
 }  // namespace
 
-void check_line(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address) {
-  const unsigned long entries = warnings.pieces + 1;
-  warnings.pieces = 0;
-  say_line(warnings, line_of_entry(list), entries, text, quad, address);
+void keep_piece(Warnings& warnings, std::string_view text) {
+  for (const char c : text) {
+    if (warnings.kept < warnings.line.size())
+      warnings.line[warnings.kept++] = c;
+  }
+  if (warnings.pieces < warnings.piece_ends.size())
+    warnings.piece_ends[warnings.pieces] = static_cast<unsigned char>(warnings.kept);
 }
 
-void finish_warnings(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address) {
+void check_line(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address) {
+  keep_piece(warnings, text);
+  end_line(warnings, list, warnings.pieces + 1, quad, address);
+}
+
+void finish_warnings(Warnings& warnings, const Reader& list, std::string_view /*text*/, const Quad& quad, bool address) {
   // A last line without a line end: its last entry was counted as one that did not end it.
   if (warnings.pieces == 0)
     return;
-  const unsigned long entries = warnings.pieces;
-  warnings.pieces = 0;
-  say_line(warnings, line_of_entry(list), entries, text, quad, address);
+  end_line(warnings, list, warnings.pieces, quad, address);
 }
 
 void tell_held_back(const Warnings& warnings) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // Warnings on standard error about list lines that the setup files may not take as the user
-// meant them: lines that are no address, and lines long enough to be cut into several entries.
+// meant them: lines that are no address, comments, two addresses on a line, commas that ip.lst
+// reads as a new entry, empty lines, and lines long enough to be cut into several entries.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "input/parser.h"
@@ -18,11 +20,17 @@ struct Warnings {
   const char* list_name = nullptr;
   unsigned long given = 0;   ///< warnings said, or held back past the most
   unsigned long pieces = 0;  ///< entries taken so far from the line being read that did not end it
-  std::array<Quad, 4> piece_quads;  ///< what the Mac table got for the first of those pieces
+  std::array<Quad, 4> piece_quads = {};  ///< what the Mac table got for the first of those pieces
+  std::array<unsigned char, 4> piece_ends = {};  ///< where each of them ends in `line`
+  std::size_t kept = 0;                ///< bytes of the line kept in `line`
+  std::array<char, 64> line = {};      ///< the start of the line being read, for what a warning says of it
 };
 
 /// The most warnings said; the rest are counted.
 constexpr unsigned long most_warnings = 20;
+
+/// Keeps the start of the line's `text` and its end, for a warning about the line.
+void keep_piece(Warnings& warnings, std::string_view text);
 
 /// Warns about the line that the entry `text`, just read into `quad`, ended or split (cold).
 void check_line(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address);
@@ -32,8 +40,9 @@ inline void note_entry(Warnings& warnings, const Reader& list, std::string_view 
   if (!list.line_ended) {
     if (warnings.pieces < warnings.piece_quads.size())
       warnings.piece_quads[warnings.pieces] = quad;
+    keep_piece(warnings, text);
     ++warnings.pieces;
-  } else if (warnings.pieces > 0 || (!address && !text.empty())) {
+  } else if (warnings.pieces > 0 || !address) {
     check_line(warnings, list, text, quad, address);
   }
 }

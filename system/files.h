@@ -51,6 +51,10 @@ bool same_regular_file(File a, File b);
 /// True when standard output (`error` false) or standard error is the file that `name` leads to, asked before that file is opened.
 bool standard_stream_is(bool error, const char* name);
 
+/// True when standard output (`error` false) or standard error is the open `list`, asked of the open files alone.
+// Never of the list's name: a second open of a FIFO or a named pipe is a reader its writer serves.
+bool standard_stream_is_list(bool error, File list);
+
 /// How a run came by an output's lock.
 enum class Lock {
   held,         ///< held until the file is closed or unlocked

@@ -250,6 +250,11 @@ bool standard_stream_is(bool error, const char* name) {
          stamp == stream.stamp && !table_names_another(handle, path);
 }
 
+bool standard_stream_is_list(bool error, File list) {
+  // The name the list was opened by, made canonical then: the list is not opened again.
+  return list.handle == list_handle && standard_stream_is(error, list_canonical);
+}
+
 bool same_regular_file(File /*a*/, File /*b*/) {
   // The outputs are distinct names in one folder, and FAT has no links.
   return false;

@@ -158,6 +158,13 @@ bool standard_stream_is(bool error, const char* name) {
          (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode)) && same_inode(named, stream);
 }
 
+bool standard_stream_is_list(bool error, File list) {
+  struct stat opened {};
+  struct stat stream {};
+  return status_of(fd(list), opened) && status_of(error ? STDERR_FILENO : STDOUT_FILENO, stream) &&
+         (S_ISREG(opened.st_mode) || S_ISFIFO(opened.st_mode)) && same_inode(opened, stream);
+}
+
 Lock lock_file(File output, bool wait) {
   // fcntl locks, not flock: they hold across NFS too. Devices and pipes are not shared files.
   struct stat status {};

@@ -181,6 +181,12 @@ bool standard_stream_is(bool error, const char* name) {
   return stream != nullptr && stream != INVALID_HANDLE_VALUE && is_disk_file(stream) && name_is(name, stream);
 }
 
+bool standard_stream_is_list(bool error, File list) {
+  const HANDLE stream = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  return stream != nullptr && stream != INVALID_HANDLE_VALUE && is_disk_file(stream) &&
+         is_disk_file(handle_of(list)) && same_file(stream, handle_of(list));
+}
+
 Lock lock_file(File output, bool wait) {
   if (!is_disk_file(handle_of(output)))
     return Lock::held;

@@ -92,7 +92,7 @@ TEST_F(Dos, ListNamedAsAnOutputAnyWayIsRefused) {
       write("SUB/" + name, "old " + name);
     const Outcome outcome = run({.args = {list}, .env = {"VORNAK_DOS_DRIVE_C=" + dir.string(), "VORNAK_DOS_DIR=SUB"}});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    EXPECT_EQ(outcome.out, said("入力ファイルが出力先にもなっています"));
     for (const auto& name : outputs)
       EXPECT_EQ(read("SUB/" + name), "old " + name);
   }
@@ -104,7 +104,7 @@ TEST_F(Dos, ListNamedAsAnOutputAnyWayIsRefused) {
     const std::string image = floppy(1440, old_outputs());
     const Outcome outcome = run({.args = {list}, .env = fat::drive_a(image)});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    EXPECT_EQ(outcome.out, said("入力ファイルが出力先にもなっています"));
     expect_on_floppy(image, old_outputs());
     fat::expect_sound(image);
   }
@@ -140,7 +140,7 @@ TEST_F(Dos, ReadOnlyOutputOnAHostFolderStopsTheRunBeforeAnythingIsEmptied) {
 /// True when the run ended with the write failure of one of the outputs, whichever output's buffer went out first.
 bool says_an_output_failed(const Outcome& outcome) {
   for (const auto& slot : slots) {
-    if (outcome.out == said(slot + "用出力ファイルに書き込めません"))
+    if (outcome.out == said(slot + " 用の出力ファイルに書き込めません"))
       return true;
   }
   return false;

@@ -14,8 +14,72 @@ class Arguments : public ToolTest {};
 TEST_F(Arguments, NoArgumentTouchesNoFile) {
   const Outcome outcome = run({});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename\r\n");
+  EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename" + line_end());
   expect_no_outputs();
+}
+
+TEST_F(Arguments, UnknownOptionIsRefusedAndTouchesNoFile) {
+  write_old_outputs();
+  write("list.txt", "1.2.3.4\n");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--frobnicate"}, {"-x"}, {"-x", "list.txt"}, {"--frobnicate=list.txt"}}) {
+    SCOPED_TRACE(args[0]);
+    const Outcome outcome = run({.args = args, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
+    EXPECT_EQ(outcome.status, 1);
+    // As GNU tools refuse one: on standard error alone, with no banner.
+    EXPECT_EQ(outcome.out, "");
+    if (!on_dos()) {
+      EXPECT_EQ(outcome.err, "vornak: unrecognized option '" + args[0] + "'" + line_end() +
+                                 "Try 'vornak --help' for more information." + line_end());
+    }
+    expect_old_outputs();
+  }
+}
+
+TEST_F(Arguments, ListWhoseNameBeginsWithADashIsReachedByPathOrBehindDashDash) {
+  write("-x", "1.2.3.4\n");
+  std::vector<std::vector<std::string>> ways = {{"--", "-x"}};
+  if (!on_dos())
+    ways.push_back({on_windows() ? ".\\-x" : "./-x"});
+  for (const auto& args : ways) {
+    SCOPED_TRACE(args[0]);
+    const Outcome outcome = run({.args = args});
+    EXPECT_EQ(outcome.status, 0);
+    expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  }
+}
+
+TEST_F(Arguments, ExtraArgumentsAreWarnedAboutAndIgnored) {
+  write("list.txt", "1.2.3.4\n");
+  const Outcome outcome = run({.args = {"list.txt", "more.txt", "-x"}, .env = {"LANG=en_US.UTF-8"}});
+  EXPECT_EQ(outcome.status, 0);
+  if (!on_dos()) {
+    EXPECT_EQ(outcome.err, "vornak: more.txt: an extra argument; ignored" + line_end() +
+                               "vornak: -x: an extra argument; ignored" + line_end());
+  }
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  EXPECT_FALSE(exists("more.txt"));
+}
+
+TEST_F(Arguments, EveryLineOfTheAnswersFitsSeventyNineColumns) {
+  // An 80-column screen, the MS-DOS one among them, wraps a line of 80 mid-word.
+  for (const std::string request : {"--help", "--version"}) {
+    for (const std::vector<std::string>& env : std::vector<std::vector<std::string>>{
+             {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}, {}}) {
+      SCOPED_TRACE(request + (env.empty() ? " Japanese" : " English"));
+      const Outcome outcome = run({.args = {request}, .env = env});
+      EXPECT_EQ(outcome.status, 0);
+      std::size_t start = 0;
+      while (start < outcome.out.size()) {
+        std::size_t end = outcome.out.find(line_end(), start);
+        if (end == std::string::npos)
+          end = outcome.out.size();
+        // Shift_JIS: a Japanese character's two bytes take two columns.
+        EXPECT_LE(end - start, 79U) << outcome.out.substr(start, end - start);
+        start = end + line_end().size();
+      }
+    }
+  }
 }
 
 TEST_F(Arguments, OptionsAnswerWithoutWritingAFile) {
@@ -23,9 +87,10 @@ TEST_F(Arguments, OptionsAnswerWithoutWritingAFile) {
     std::vector<std::string> args;
     const char* says;  ///< a line of what standard output shows after the banner
   };
-  const std::string version_line = "vornak " + version() + "\r\n";
-  const std::vector<Case> cases = {{{"--help"}, "usage: vornak inputfilename\r\n"},
-                                   {{"-h", "list.txt"}, "usage: vornak inputfilename\r\n"},
+  const std::string version_line = "vornak " + version() + line_end();
+  const std::string usage_line = "usage: vornak inputfilename" + line_end();
+  const std::vector<Case> cases = {{{"--help"}, usage_line.c_str()},
+                                   {{"-h", "list.txt"}, usage_line.c_str()},
                                    {{"--version"}, version_line.c_str()},
                                    {{"-V"}, "MIT License"}};
   for (const Case& c : cases) {
@@ -57,7 +122,7 @@ TEST_F(Arguments, SlashQuestionMarkAsksForHelpOnWindowsAndDos) {
   const Outcome outcome = run({.args = {"/?"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
-  EXPECT_NE(outcome.out.find("usage: vornak inputfilename\r\n"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("usage: vornak inputfilename" + line_end()), std::string::npos) << outcome.out;
   expect_no_outputs();
 }
 
@@ -104,8 +169,8 @@ TEST_F(Arguments, NamesOutsideAsciiAreFilesLikeAnyOther) {
                             .env = {"LANG=ja_JP.UTF-8"},
                             .subfolder = "設定"});
   EXPECT_EQ(same.status, 1);
-  const std::string refused = "入力ファイルと出力ファイルが同じです";
-  EXPECT_EQ(same.out, banner() + (launched() ? shift_jis(refused) : refused) + "\r\n");
+  const std::string refused = "入力ファイルが出力先にもなっています";
+  EXPECT_EQ(same.out, banner() + (launched() ? shift_jis(refused) : refused) + line_end());
   EXPECT_EQ(read("設定/ip.lst"), "old ip.lst");
   // A name that no narrow code page but Japanese can hold, in a locale that is not Japanese.
   write("リスト.txt", "1.2.3.4\n");

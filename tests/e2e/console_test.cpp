@@ -38,7 +38,7 @@ TEST_F(Console, MessagesArriveReadableOnATerminal) {
   // and the interface language (English for C), and the terminal stays UTF-8.
   const std::vector<Case> cases = on_windows()
       ? std::vector<Case>{{"C.UTF-8", nullptr}, {"ja_JP.UTF-8", "UTF-8"}}
-      : std::vector<Case>{{"C.UTF-8", "UTF-8"}, {"ja_JP.SJIS", "CP932"}, {"en_US.UTF-8", nullptr}};
+      : std::vector<Case>{{"C.UTF-8", nullptr}, {"ja_JP.UTF-8", "UTF-8"}, {"ja_JP.SJIS", "CP932"}, {"en_US.UTF-8", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
     const auto shown_as = [&](const char* japanese, const char* english) {

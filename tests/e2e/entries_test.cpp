@@ -113,9 +113,9 @@ TEST_F(Entries, TooManyEntriesFailAndKeepEveryOldFile) {
   write_old_outputs();
   const Outcome outcome = run_on(list_of(65535));
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, said("アドレスが多すぎます（最大65534件）"));
+  EXPECT_EQ(outcome.out, said("アドレスが多すぎます（最大 65534 件）"));
   if (!on_dos()) {
-    EXPECT_EQ(outcome.err, "vornak: list.txt: " + shift_jis("65534件を超えています") + "\r\n");
+    EXPECT_EQ(outcome.err, "vornak: list.txt: " + shift_jis("65534 件を超えています") + line_end());
   }
   expect_old_outputs();
 
@@ -125,7 +125,7 @@ TEST_F(Entries, TooManyEntriesFailAndKeepEveryOldFile) {
     std::filesystem::remove(path_of(name));
   const Outcome endless = run_on(std::string(16 * 65535 + 5000, '1'));
   EXPECT_EQ(endless.status, 1);
-  EXPECT_EQ(endless.out, said("アドレスが多すぎます（最大65534件）"));
+  EXPECT_EQ(endless.out, said("アドレスが多すぎます（最大 65534 件）"));
   EXPECT_EQ(strays({"list.txt"}), std::vector<std::string>{});
 }
 

@@ -42,7 +42,7 @@ class Failures : public ToolTest {
     std::filesystem::remove(dir / "ip_bcast");
     write("long.txt", list_of(20));
     failed.push_back({"size limit", run({.args = {"long.txt"}, .file_size_limit = 300}), "vornak: ipmsg32.reg: ",
-                      "File too large", "Win32用出力ファイルに書き込めません"});
+                      "File too large", "Win32 用の出力ファイルに書き込めません"});
     return failed;
   }
 };
@@ -61,18 +61,35 @@ TEST_F(Failures, NameTheFileAndTheSystemsReason) {
   }
 }
 
+TEST_F(Failures, ReasonComesBeforeTheResultLine) {
+  if (launched())
+    GTEST_SKIP() << "Wine's and DOSBox's streams reach a file of the host each its own way";
+  // Both streams into one file, as a log or a terminal shows them: the reason, then the result.
+  write("list.txt", "1.2.3.4\n");
+  std::filesystem::create_directory(dir / "ip_bcast");
+  for (const auto& [args, said_lines] : std::vector<std::pair<std::string, std::string>>{
+           {"missing.txt", "vornak: missing.txt: No such file or directory\nCannot open the address list.\n"},
+           {"list.txt", "vornak: ip_bcast: Is a directory\nCannot open the output file for Mac.\n"}}) {
+    SCOPED_TRACE(args);
+    const Outcome outcome =
+        run_program("sh", {.args = {"-c", tool_command({args}) + " >both.txt 2>&1"}, .env = {"LANG=en_US.UTF-8"}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(read("both.txt"), banner() + said_lines);
+  }
+}
+
 TEST_F(Failures, GiveTheCLibrarysReasonOnLinux) {
   if (launched())
     GTEST_SKIP() << "Wine words the system's reasons its own way, and DOSBox shows standard error on its own screen only";
   for (const Failed& failed : fail_every_way()) {
     SCOPED_TRACE(failed.what);
-    EXPECT_EQ(failed.outcome.err, failed.place + failed.reason + "\r\n");
+    EXPECT_EQ(failed.outcome.err, failed.place + failed.reason + line_end());
   }
   write("list.txt", "1.2.3.4\n");
   std::filesystem::remove(dir / "ip.lst");
   std::filesystem::create_symlink("/dev/full", dir / "ip.lst");
   const Outcome full = run({.args = {"list.txt"}});
-  EXPECT_EQ(full.err, "vornak: ip.lst: No space left on device\r\n");
+  EXPECT_EQ(full.err, "vornak: ip.lst: No space left on device" + line_end());
 }
 
 TEST_F(Failures, ListThatCannotBeOpenedTouchesNoFile) {
@@ -122,7 +139,7 @@ TEST_F(Failures, WriteFailureNamesTheOutputAndIsNoSuccess) {
     write_old_outputs();
     const Outcome outcome = run({.args = {"list.txt"}, .file_size_limit = limit});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said("Win32用出力ファイルに書き込めません"));
+    EXPECT_EQ(outcome.out, said("Win32 用の出力ファイルに書き込めません"));
     expect_old_outputs();
   }
 }
@@ -138,7 +155,7 @@ TEST_F(Failures, FullDeviceOrUnseekablePipeFailsThatOutput) {
     symlink("/dev/full", (dir / outputs[slot]).c_str());
     const Outcome outcome = run_on("1.2.3.4\n");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said(slots[slot] + "用出力ファイルに書き込めません"));
+    EXPECT_EQ(outcome.out, said(slots[slot] + " 用の出力ファイルに書き込めません"));
   }
   // A pipe that is read takes the records but cannot move back to the count: the rewind is checked too.
   // The read end is open before the run starts, so that the run never meets a FIFO without a reader.
@@ -149,7 +166,7 @@ TEST_F(Failures, FullDeviceOrUnseekablePipeFailsThatOutput) {
   ASSERT_GE(reader, 0);
   const Outcome rewind = run_on("1.2.3.4\n");
   EXPECT_EQ(rewind.status, 1);
-  EXPECT_EQ(rewind.out, said("Mac用出力ファイルに書き込めません"));
+  EXPECT_EQ(rewind.out, said("Mac 用の出力ファイルに書き込めません"));
   close(reader);
 }
 
@@ -171,7 +188,7 @@ TEST_F(Failures, StandardOutputThatIsGoneFailsTheRun) {
   // A pipe that nobody reads: no death by SIGPIPE, but a failed run with its note.
   const Outcome unread = run({.args = {"list.txt"}, .unread_stdout = true});
   EXPECT_EQ(unread.status, 1);
-  EXPECT_EQ(unread.err, shift_jis("標準出力に書き込めません") + "\r\n");
+  EXPECT_EQ(unread.err, shift_jis("標準出力に書き込めません") + line_end());
   expect_files(files);
   // Closed, its descriptor must not pass to a setup file: the files hold no banner.
   const Outcome closed = run({.args = {"list.txt"}, .close_stdout = true});
@@ -187,7 +204,7 @@ TEST_F(Failures, ReadErrorIsNoEndOfList) {
   // Reading a process's own memory at offset 0 fails with EIO.
   const Outcome outcome = run({.args = {"/proc/self/mem"}});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, said("入力ファイルを読み込めません"));
+  EXPECT_EQ(outcome.out, said("入力ファイルを最後まで読み込めません"));
 }
 
 TEST_F(Failures, ReadErrorMidListIsNoEndOfList) {
@@ -220,7 +237,7 @@ TEST_F(Failures, ReadErrorMidListIsNoEndOfList) {
   const Outcome outcome = wait(started);
   close(held);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, said("入力ファイルを読み込めません"));
+  EXPECT_EQ(outcome.out, said("入力ファイルを最後まで読み込めません"));
   expect_old_outputs({});
 }
 

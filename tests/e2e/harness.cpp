@@ -37,11 +37,9 @@ std::string launcher() {
 }
 
 bool is_locale_setting(const char* entry) {
-  for (const char* name : {"LC_ALL=", "LC_CTYPE=", "LANG=", "LANGUAGE="}) {
-    if (std::strncmp(entry, name, std::strlen(name)) == 0)
-      return true;
-  }
-  return false;
+  // Every LC_ variable: one left from the shell that runs the suite would choose for the tool.
+  return std::strncmp(entry, "LC_", 3) == 0 || std::strncmp(entry, "LANG=", 5) == 0 ||
+         std::strncmp(entry, "LANGUAGE=", 9) == 0;
 }
 
 /// The path of `name` in `folder`, as the platform under test spelled it when it made it.
@@ -488,8 +486,25 @@ std::string faulted_call(const Outcome& outcome) {
   return outcome.err.substr(open + 1, close - open - 1);
 }
 
+std::string line_end() {
+  return std::strcmp(VORNAK_TEST_PLATFORM, "linux") == 0 ? "\n" : "\r\n";
+}
+
+std::string lines(const std::string& text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\r\n") == 0) {
+      out += line_end();
+      ++at;
+    } else {
+      out += text[at];
+    }
+  }
+  return out;
+}
+
 std::string said(const std::string& utf8) {
-  return banner() + shift_jis(utf8) + "\r\n";
+  return banner() + shift_jis(utf8) + line_end();
 }
 
 Files files_for(const std::vector<Row>& rows) {
@@ -626,12 +641,12 @@ std::string banner_title() {
 }
 
 std::string banner() {
-  return banner_title() + "\r\n"
-         "Tesmora Command line edition.\r\n"
-         "Written by the vornak authors.\r\n"
-         "Web: " VORNAK_HOMEPAGE "\r\n"
-         "Mail: " VORNAK_MAIL "\r\n"
-         "\r\n";
+  return lines(banner_title() + "\r\n"
+               "Tesmora Command line edition.\r\n"
+               "Written by the vornak authors.\r\n"
+               "Web: " VORNAK_HOMEPAGE "\r\n"
+               "Mail: " VORNAK_MAIL "\r\n"
+               "\r\n");
 }
 
 }  // namespace vornak_test

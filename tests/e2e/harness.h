@@ -15,7 +15,7 @@ namespace vornak_test {
 /// How to start one run of the tool.
 struct Launch {
   std::vector<std::string> args = {};  ///< after the program's name
-  std::vector<std::string> env = {};   ///< NAME=VALUE, on top of an environment without locale settings
+  std::vector<std::string> env = {};   ///< NAME=VALUE, on top of the platform's Japanese locale (ja_JP.SJIS on Linux) and no other locale setting
   long file_size_limit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
   std::string stdout_path = {};        ///< where standard output goes; empty for a file in the folder
   bool close_stdout = false;      ///< start with standard output closed
@@ -171,6 +171,12 @@ extern const std::vector<std::string> outputs;
 /// What the failure messages call each slot, in the order of `outputs`.
 extern const std::vector<std::string> slots;
 
+/// The line end of the tool's standard output and standard error on the platform under test: LF on Linux, CR LF on Windows and MS-DOS.
+std::string line_end();
+
+/// `text`, whose lines end in CR LF, with the line ends the tool's standard streams use on the platform under test.
+std::string lines(const std::string& text);
+
 /// The message of a run that wrote its files, in UTF-8.
 extern const std::string success;
 
@@ -225,7 +231,7 @@ std::string version();
 /// The banner's first line, without its line end.
 std::string banner_title();
 
-/// The banner as standard output shows it, every line in CR LF.
+/// The banner as standard output shows it, every line with the platform's line end.
 std::string banner();
 
 }  // namespace vornak_test

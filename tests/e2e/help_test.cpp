@@ -11,18 +11,18 @@ namespace {
 
 class Help : public ToolTest {};
 
-/// The lines of `out`, each of which must end in CR LF; a stray CR or LF fails the case.
+/// The lines of `out`, each of which must end in the platform's line end; a stray CR or LF fails the case.
 std::vector<std::string> lines_of(const std::string& out) {
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < out.size()) {
-    const std::size_t end = out.find("\r\n", at);
+    const std::size_t end = out.find(line_end(), at);
     if (end == std::string::npos) {
-      ADD_FAILURE() << "the last line does not end in CR LF: " << out.substr(at);
+      ADD_FAILURE() << "the last line does not end in the platform's line end: " << out.substr(at);
       break;
     }
     lines.push_back(out.substr(at, end - at));
-    at = end + 2;
+    at = end + line_end().size();
   }
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos) << "a CR, LF or tab inside the line: " << line;
@@ -30,7 +30,7 @@ std::vector<std::string> lines_of(const std::string& out) {
   return lines;
 }
 
-TEST_F(Help, EveryLineFitsEightyColumns) {
+TEST_F(Help, EveryLineFitsSeventyNineColumns) {
   struct Case {
     const char* language;
     std::vector<std::string> env;
@@ -54,11 +54,12 @@ TEST_F(Help, EveryLineFitsEightyColumns) {
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
       const std::vector<std::string> lines = lines_of(outcome.out);
-      EXPECT_NE(outcome.out.find("\r\nusage: vornak inputfilename\r\n"), std::string::npos) << outcome.out;
+      EXPECT_NE(outcome.out.find(vornak_test::lines("\r\nusage: vornak inputfilename\r\n")), std::string::npos) << outcome.out;
       for (const std::string& line : lines) {
-        EXPECT_LE(line.size(), 80U) << line;
+        // An 80-column DOS screen wraps a line of 80 before its line end.
+        EXPECT_LE(line.size(), 79U) << line;
       }
-      EXPECT_NE(outcome.out.find("\r\n" + c.names_list), std::string::npos) << outcome.out;
+      EXPECT_NE(outcome.out.find(line_end() + c.names_list), std::string::npos) << outcome.out;
       EXPECT_NE(outcome.out.find(c.slash), std::string::npos) << outcome.out;
       EXPECT_EQ(strays({}), std::vector<std::string>{});
     }

@@ -1,7 +1,13 @@
 // Lists as people write them: saved by a Windows editor, with blanks around an address, two
 // addresses on a line, and outputs that a run can only write over where they stand.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -23,6 +29,73 @@ TEST_F(Lists, ByteOrderMarkIsNoPartOfTheFirstAddress) {
   expect_files(files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}));
 }
 
+TEST_F(Lists, Utf16ListIsReadAsItsTextOrRefusedBeforeAnythingChanges) {
+  // As Notepad saves a list as "Unicode" (FF FE), or another editor as big-endian UTF-16 (FE FF).
+  struct Case {
+    const char* what;
+    const char* mark;
+    const char* encoding;
+  };
+  const std::vector<Case> cases = {{"little-endian", "\xFF\xFE", "UTF-16LE"}, {"big-endian", "\xFE\xFF", "UTF-16BE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A fresh folder for each: on MS-DOS the files a run made stand in capitals beside the old.
+    for (const auto& name : strays({}))
+      std::filesystem::remove_all(dir / name);
+    write_old_outputs();
+    write("list.txt", c.mark + convert("192.168.0.255\r\n10.0.0.255\r\n", "UTF-8", c.encoding));
+    const Outcome ascii = run({.args = {"list.txt"}});
+    EXPECT_EQ(ascii.status, 0);
+    EXPECT_EQ(ascii.out, said("設定ファイルは正常に作成されました"));
+    expect_files(files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}));
+
+    // A character beyond ASCII would be garbage in every file: the run fails, the old files stay.
+    write_old_outputs();
+    write("list.txt", c.mark + convert("192.168.0.255\r\n# 東京\r\n10.0.0.255\r\n", "UTF-8", c.encoding));
+    const Outcome beyond = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_EQ(beyond.out, banner() + "Cannot read the address list to its end." + line_end());
+    if (!on_dos()) {
+      EXPECT_EQ(beyond.err, "vornak: list.txt: UTF-16 with characters beyond ASCII; save it as UTF-8 or ANSI" + line_end());
+    }
+    expect_old_outputs();
+  }
+}
+
+TEST_F(Lists, FifoListIsReadOnceWithTheStandardStreamsInFiles) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS has no FIFOs";
+  // The writer connects to the first reader: a run that opened the list's name a second time, to
+  // compare it with a standard stream, would take the list's bytes for that probe and lose them.
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  write_old_outputs();
+  for (const bool error : {false, true}) {
+    SCOPED_TRACE(error ? "standard error in a file" : "standard output in a file");
+    std::thread writer([&] {
+      int fd = -1;
+      // Not blocking: a run that never opens the FIFO must not leave the case waiting.
+      wait_until([&] {
+        fd = open((dir / "list.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        return fd >= 0 || errno != ENXIO;
+      });
+      if (fd >= 0) {
+        const std::string list = "1.2.3.4\r\n";
+        EXPECT_EQ(::write(fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+        close(fd);
+      }
+    });
+    const std::string into = (dir / "out.txt").string();
+    const Outcome outcome = error ? run_program("sh", {.args = {"-c", tool_command({"list.fifo"}) + " 2>'" + into + "'"}})
+                                  : run({.args = {"list.fifo"}, .stdout_path = into});
+    writer.join();
+    EXPECT_EQ(outcome.status, 0);
+    expect_files(files_for({{"1.2.3.4", "01020304"}}));
+    EXPECT_EQ(read("out.txt"), error ? "" : said("設定ファイルは正常に作成されました"));
+    std::filesystem::remove(dir / "out.txt");
+    write_old_outputs();
+  }
+}
+
 TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
   if (on_dos())
     GTEST_SKIP() << "DOSBox shows standard error on its own screen only";
@@ -34,10 +107,11 @@ TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
   write("list.txt", list);
   const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
-  const std::string blank = ": a blank before or after the address; the text goes into ip.lst and the registry values as it stands\r\n";
+  const std::string blank = ": blanks around the address; ip.lst and the registry values keep them" + line_end();
   EXPECT_EQ(outcome.err, "vornak: list.txt:1" + blank + "vornak: list.txt:2" + blank +
-                             "vornak: list.txt:3: longer than 15 characters; split into 2 entries: "
-                             "192.168.12.255 and 92.168.13.255 for the Mac table\r\n");
+                             "vornak: list.txt:3: two addresses on one line; longer than 15 bytes, split into 2 entries; "
+                             "the Mac table gets 192.168.12.255 and 92.168.13.255; "
+                             "ip.lst, a comma-separated list, reads each comma as a new entry" + line_end());
   // The text as it stands; the Mac table as the numbers read.
   expect_files(files_for({{" 10.0.0.255", "0A0000FF"},
                           {"10.0.1.255\t", "0A0001FF"},
@@ -47,8 +121,9 @@ TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {
   const Outcome japanese = run({.args = {"list.txt"}});
   EXPECT_EQ(japanese.err.substr(japanese.err.rfind("vornak: list.txt:3: ")),
             "vornak: list.txt:3: " +
-                shift_jis("15文字を超える行なので、2個のエントリに分かれました。Mac用の表には 192.168.12.255、92.168.13.255 が入ります") +
-                "\r\n");
+                shift_jis("1 行に 2 つ以上のアドレスがあります。15 バイトを超えるため、2 個のエントリに分割しました。"
+                          "Mac 用の表には 192.168.12.255、92.168.13.255 が入ります。カンマ区切りの ip.lst では別々のエントリになります") +
+                line_end());
 }
 
 TEST_F(Lists, WarningNamesAListOfALongNameWhole) {
@@ -61,7 +136,7 @@ TEST_F(Lists, WarningNamesAListOfALongNameWhole) {
   write(list, "not an address\n");
   const Outcome outcome = run({.args = {list}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "vornak: " + list + ":1: not an address; the Mac table gets 0.0.0.0 for it\r\n");
+  EXPECT_EQ(outcome.err, "vornak: " + list + ":1: not an address; the Mac table gets 0.0.0.0" + line_end());
 }
 
 TEST_F(Lists, OutputWrittenInPlaceIsNotedBeforeAnythingIsWritten) {
@@ -72,11 +147,11 @@ TEST_F(Lists, OutputWrittenInPlaceIsNotedBeforeAnythingIsWritten) {
   std::filesystem::create_hard_link(dir / "ip.lst", dir / "other.lst");
   const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "vornak: ip.lst: has a second name; written in place\r\n");
+  EXPECT_EQ(outcome.err, "vornak: ip.lst: has a second name; written in place" + line_end());
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
   EXPECT_EQ(read("other.lst"), read("ip.lst"));
   const Outcome japanese = run({.args = {"list.txt"}});
-  EXPECT_EQ(japanese.err, "vornak: ip.lst: " + shift_jis("別の名前（ハードリンク）があるので、その場で書き込みます") + "\r\n");
+  EXPECT_EQ(japanese.err, "vornak: ip.lst: " + shift_jis("別の名前（ハードリンク）があるため、直接上書きします") + line_end());
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, said(success));
   // Said once, before the wait, so that the run does not look hung.
-  EXPECT_EQ(outcome.err, shift_jis("同じディレクトリで実行中の別の vornak が終わるまで待ちます") + "\r\n");
+  EXPECT_EQ(outcome.err, shift_jis(on_windows() ? "同じフォルダーで実行中の別の vornak が終わるまで待ちます" : "同じディレクトリで実行中の別の vornak が終わるまで待ちます") + line_end());
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 

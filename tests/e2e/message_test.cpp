@@ -26,26 +26,96 @@ TEST_F(Messages, FollowTheUsersLanguage) {
       {{"list.txt"}, "The setup files were written.\r\n"},
       {{}, "Please name the address list.\r\nusage: vornak inputfilename\r\n"},
       {{"missing.txt"}, "Cannot open the address list.\r\n"},
-      {{"ip.lst"}, "The address list is one of the output files.\r\n"},
+      {{"ip.lst"}, "The address list is also an output.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
     const Outcome outcome = run({.args = c.args, .env = english});
-    EXPECT_EQ(outcome.out, banner() + c.says);
+    EXPECT_EQ(outcome.out, banner() + lines(c.says));
   }
   // The English failure messages name the output.
   std::filesystem::remove(path_of("ip_bcast"));
   std::filesystem::create_directory(dir / "ip_bcast");
   const Outcome blocked = run({.args = {"list.txt"}, .env = english});
-  EXPECT_EQ(blocked.out, banner() + "Cannot open the output file for Mac.\r\n");
+  EXPECT_EQ(blocked.out, banner() + "Cannot open the output file for Mac." + line_end());
 }
 
-TEST_F(Messages, DosLanguageThatIsNotEnglishKeepsTheMessagesJapanese) {
+TEST_F(Messages, DosLanguageFollowsLang) {
   if (!on_dos())
     GTEST_SKIP() << "LANG in the DOS environment is the MS-DOS build's own setting";
   write("list.txt", "1.2.3.4\n");
-  const Outcome japanese = run({.args = {"list.txt"}, .env = {"VORNAK_DOS_SETUP=set LANG=ja_JP"}});
-  EXPECT_EQ(japanese.out, said(success));
+  // Japanese without LANG, as a Japanese DOS expects; English for any LANG that does not begin
+  // with JA, C and POSIX among them.
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", true}, {"set LANG=ja_JP", true}, {"set LANG=JA", true}, {"set LANG=C", false}, {"set LANG=POSIX", false},
+      {"set LANG=EN", false}};
+  for (const auto& [setup, japanese] : cases) {
+    SCOPED_TRACE(setup.empty() ? "no LANG" : setup);
+    const Outcome outcome = run({.args = {"list.txt"}, .env = {"VORNAK_DOS_SETUP=" + setup}});
+    EXPECT_EQ(outcome.out, japanese ? said(success) : banner() + "The setup files were written." + line_end());
+  }
+}
+
+/// A line of a list, and the warning it gets, after "vornak: list.txt:N: " (English, then Japanese).
+struct Warned {
+  std::string line;
+  std::string english;
+  std::string japanese;  ///< UTF-8
+};
+
+// Each line follows "1.2.3.4", whose numbers stand in the places a line does not reach.
+const std::vector<Warned> warned_lines = {
+    {"abc", "not an address; the Mac table gets 1.2.3.4", "IP アドレスとして解釈できません。Mac 用の表には 1.2.3.4 が入ります"},
+    {"300.1.2.3", "not an address; the Mac table gets 44.1.2.3", "IP アドレスとして解釈できません。Mac 用の表には 44.1.2.3 が入ります"},
+    {"", "an empty line; all four files get an empty entry for it", "空行です。4 つのファイルすべてに空のエントリが入ります"},
+    {"# HQ", "not an address, and the list has no comments; the Mac table gets 1.2.3.4",
+     "IP アドレスではありません（リストにコメントは書けません）。Mac 用の表には 1.2.3.4 が入ります"},
+    {"# Head office subnets",
+     "not an address, and the list has no comments; longer than 15 bytes, split into 2 entries; "
+     "the Mac table gets 1.2.3.4 and 1.2.3.4",
+     "IP アドレスではありません（リストにコメントは書けません）。15 バイトを超えるため、2 個のエントリに分割しました。"
+     "Mac 用の表には 1.2.3.4、1.2.3.4 が入ります"},
+    {"; old subnet", "not an address, and the list has no comments; the Mac table gets 1.2.3.4",
+     "IP アドレスではありません（リストにコメントは書けません）。Mac 用の表には 1.2.3.4 が入ります"},
+    {"192,168,2,255",
+     "not an address; the Mac table gets 192.2.3.4; ip.lst, a comma-separated list, reads each comma as a new entry",
+     "IP アドレスとして解釈できません。Mac 用の表には 192.2.3.4 が入ります。カンマ区切りの ip.lst では別々のエントリになります"},
+    {"172.16.4.255, 172.16.5.255",
+     "two addresses on one line; longer than 15 bytes, split into 2 entries; the Mac table gets 172.16.4.255 and "
+     "2.16.5.255; ip.lst, a comma-separated list, reads each comma as a new entry",
+     "1 行に 2 つ以上のアドレスがあります。15 バイトを超えるため、2 個のエントリに分割しました。Mac 用の表には "
+     "172.16.4.255、2.16.5.255 が入ります。カンマ区切りの ip.lst では別々のエントリになります"},
+    {"1.1.1.1;2.2.2.2", "two addresses on one line; the Mac table gets 1.1.1.1",
+     "1 行に 2 つ以上のアドレスがあります。Mac 用の表には 1.1.1.1 が入ります"},
+    {"1.1.1.1 2.2.2.2", "two addresses on one line; the Mac table gets 1.1.1.1",
+     "1 行に 2 つ以上のアドレスがあります。Mac 用の表には 1.1.1.1 が入ります"},
+    // Ten characters of UTF-8, 30 bytes: the first entry ends inside the sixth.
+    {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D\xE3\x81\x8F\xE3\x81\x91\xE3\x81\x93",
+     "not an address; longer than 15 bytes, split into 2 entries, one character cut in two; the Mac table gets "
+     "1.2.3.4 and 1.2.3.4",
+     "IP アドレスとして解釈できません。15 バイトを超えるため、2 個のエントリに分割しました（文字の途中で切れています）。"
+     "Mac 用の表には 1.2.3.4、1.2.3.4 が入ります"},
+    // Shift_JIS: "#" and seven characters of two bytes put the eighth's second byte in the next entry.
+    {"#\x93\x8c\x8b\x9e\x96\x7b\x8e\xd0\x82\xcc\x8a\x4b\x82\xcc\x92\x6e",
+     "not an address, and the list has no comments; longer than 15 bytes, split into 2 entries, one character cut "
+     "in two; the Mac table gets 1.2.3.4 and 1.2.3.4",
+     "IP アドレスではありません（リストにコメントは書けません）。15 バイトを超えるため、2 個のエントリに分割しました"
+     "（文字の途中で切れています）。Mac 用の表には 1.2.3.4、1.2.3.4 が入ります"},
+    {" 1.2.3.4", "blanks around the address; ip.lst and the registry values keep them",
+     "アドレスの前後に空白があります。ip.lst とレジストリの値には空白も入ります"},
+};
+
+TEST_F(Messages, EachLineIsWarnedAboutForWhatWentWrong) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox shows standard error on its own screen only";
+  for (const Warned& warned : warned_lines) {
+    SCOPED_TRACE(warned.line);
+    const Outcome english = run_on("1.2.3.4\n" + warned.line + "\n", {"LANG=en_US.UTF-8"});
+    EXPECT_EQ(english.status, 0);
+    EXPECT_EQ(english.err, "vornak: list.txt:2: " + warned.english + line_end());
+    const Outcome japanese = run_on("1.2.3.4\n" + warned.line + "\n");
+    EXPECT_EQ(japanese.err, "vornak: list.txt:2: " + shift_jis(warned.japanese) + line_end());
+  }
 }
 
 TEST_F(Messages, LinesThatAreNoAddressAreWarnedAbout) {
@@ -55,7 +125,7 @@ TEST_F(Messages, LinesThatAreNoAddressAreWarnedAbout) {
       "1.2.3.4\n"                // 1: an address
       "abc\n"                    // 2: none; the Mac table repeats 1.2.3.4
       "300.1.2.3\n"              // 3: out of range; 300 is 44 in the table
-      "\n"                       // 4: empty, not warned about
+      "\n"                       // 4: empty, an empty entry in every file
       "192.168.100.255 # HQ\n"   // 5: 20 characters, two entries
       "10 . 1 . 2 . 3\r\n"        // 6: blanks and CR LF are allowed
       "192.168.7\n"              // 7: three numbers; the fourth place keeps 3
@@ -66,14 +136,19 @@ TEST_F(Messages, LinesThatAreNoAddressAreWarnedAbout) {
   const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err,
-            "vornak: list.txt:2: not an address; the Mac table gets 1.2.3.4 for it\r\n"
-            "vornak: list.txt:3: not an address; the Mac table gets 44.1.2.3 for it\r\n"
-            "vornak: list.txt:5: longer than 15 characters; split into 2 entries: 192.168.100.255 and 192.168.100.255 for the Mac table\r\n"
-            "vornak: list.txt:7: not an address; the Mac table gets 192.168.7.3 for it\r\n"
-            "vornak: list.txt:8: not an address; the Mac table gets 255.2.3.4 for it\r\n"
-            "vornak: list.txt:10: longer than 15 characters; split into 3 entries: 5.6.7.8, 5.6.7.8 and 5.6.7.8 for the Mac table\r\n");
+            lines("vornak: list.txt:2: not an address; the Mac table gets 1.2.3.4\r\n"
+                  "vornak: list.txt:3: not an address; the Mac table gets 44.1.2.3\r\n"
+                  "vornak: list.txt:4: an empty line; all four files get an empty entry for it\r\n"
+                  "vornak: list.txt:5: not an address; longer than 15 bytes, split into 2 entries; the Mac table gets "
+                  "192.168.100.255 and 192.168.100.255\r\n"
+                  "vornak: list.txt:7: not an address; the Mac table gets 192.168.7.3\r\n"
+                  "vornak: list.txt:8: not an address; the Mac table gets 255.2.3.4\r\n"
+                  "vornak: list.txt:10: not an address, and the list has no comments; longer than 15 bytes, split into 3 "
+                  "entries; the Mac table gets 5.6.7.8, 5.6.7.8 and 5.6.7.8; ip.lst, a comma-separated list, reads each "
+                  "comma as a new entry\r\n"));
   const Outcome japanese = run({.args = {"list.txt"}});
-  EXPECT_EQ(japanese.err.substr(0, 22 + 40), "vornak: list.txt:2: " + shift_jis("アドレスとして読めません。Mac用の表には 1.2.3.4 が入ります").substr(0, 42));
+  EXPECT_EQ(japanese.err.substr(0, japanese.err.find('\n') + 1),
+            "vornak: list.txt:2: " + shift_jis("IP アドレスとして解釈できません。Mac 用の表には 1.2.3.4 が入ります") + line_end());
 
   // At most 20, then the count of the rest.
   std::string many;
@@ -87,21 +162,29 @@ TEST_F(Messages, LinesThatAreNoAddressAreWarnedAbout) {
   EXPECT_EQ(lines, 21U);
   EXPECT_NE(capped.err.find("vornak: many.txt:20: "), std::string::npos);
   EXPECT_EQ(capped.err.find("vornak: many.txt:21: "), std::string::npos);
-  EXPECT_NE(capped.err.find("vornak: many.txt: 5 more warnings\r\n"), std::string::npos) << capped.err;
+  EXPECT_NE(capped.err.find("vornak: many.txt: 5 more warnings" + line_end()), std::string::npos) << capped.err;
 }
 
 /// The language and encoding that a locale setting gives the messages on Linux.
-enum class Shown { sjis, utf8, english };
+enum class Shown { sjis, utf8, euc_jp, english };
 
-/// Locale settings of the environment, and what each gives on Linux.
+/// Locale settings of the environment, and what each gives on Linux: Japanese where the locale
+/// names it, in the locale's encoding; English for every other, C, POSIX and none among them.
 const std::vector<std::pair<std::vector<std::string>, Shown>> locale_cases = {
-    {{}, Shown::sjis},
+    {{"LANG="}, Shown::english},
+    {{"LANG=C"}, Shown::english},
+    {{"LANG=POSIX"}, Shown::english},
+    {{"LANG=C.UTF-8"}, Shown::english},
+    {{"LANG=C.utf8"}, Shown::english},
+    {{"LC_ALL=C", "LANG=ja_JP.UTF-8"}, Shown::english},
+    {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, Shown::english},
     {{"LANG=ja_JP.SJIS"}, Shown::sjis},
+    {{"LANG=ja_JP"}, Shown::sjis},
     {{"LANG=ja_JP.UTF-8"}, Shown::utf8},
-    {{"LANG=C.utf8"}, Shown::utf8},
-    {{"LANG=POSIX"}, Shown::sjis},
+    {{"LANG=ja_JP.eucJP"}, Shown::euc_jp},
+    {{"LANG=ja_JP.ujis"}, Shown::euc_jp},
     {{"LC_CTYPE=ja_JP.UTF-8", "LANG=ja_JP.SJIS"}, Shown::utf8},
-    {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, Shown::sjis},
+    {{"LC_MESSAGES=ja_JP.UTF-8", "LANG=C"}, Shown::sjis},
     {{"LANG=en_US.UTF-8"}, Shown::english},
     {{"LC_MESSAGES=de_DE", "LANG=ja_JP.UTF-8"}, Shown::english},
     {{"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8@euro"}, Shown::english},
@@ -118,8 +201,9 @@ TEST_F(Messages, LocaleChoosesTheLanguageAndTheEncoding) {
     EXPECT_EQ(outcome.status, 0);
     const std::string expected = shown == Shown::english ? "The setup files were written."
                                  : shown == Shown::utf8  ? success
-                                                         : shift_jis(success);
-    EXPECT_EQ(outcome.out, banner() + expected + "\r\n");
+                                 : shown == Shown::euc_jp ? convert(success, "UTF-8", "EUC-JP")
+                                                          : shift_jis(success);
+    EXPECT_EQ(outcome.out, banner() + expected + line_end());
   }
 }
 

@@ -24,10 +24,10 @@ TEST_F(Reasons, SystemsReasonComesInTheUsersLanguage) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{locale_path, "LANG=ja_JP.UTF-8"}, "vornak: nonexist.txt: そのようなファイルやディレクトリはありません\r\n"},
+      {{locale_path, "LANG=ja_JP.UTF-8"}, lines("vornak: nonexist.txt: そのようなファイルやディレクトリはありません\r\n")},
       // The texts' language follows the messages' setting; C has no Japanese.
-      {{locale_path, "LANG=ja_JP.UTF-8", "LC_MESSAGES=C"}, "vornak: nonexist.txt: No such file or directory\r\n"},
-      {{locale_path, "LANG=en_US.UTF-8"}, "vornak: nonexist.txt: No such file or directory\r\n"},
+      {{locale_path, "LANG=ja_JP.UTF-8", "LC_MESSAGES=C"}, lines("vornak: nonexist.txt: No such file or directory\r\n")},
+      {{locale_path, "LANG=en_US.UTF-8"}, lines("vornak: nonexist.txt: No such file or directory\r\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env.back());

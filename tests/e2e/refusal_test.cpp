@@ -34,7 +34,7 @@ class Refusals : public ToolTest {
     SCOPED_TRACE(list);
     const Outcome outcome = run({.args = {list}});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+    EXPECT_EQ(outcome.out, said("入力ファイルが出力先にもなっています"));
     for (const auto& name : outputs)
       EXPECT_EQ(read(name), "old " + name);
   }
@@ -99,7 +99,7 @@ TEST_F(Refusals, FifoThatIsListAndOutputIsRefusedWithoutAWriter) {
     kill(started.pid, SIGKILL);
   const Outcome outcome = wait(started);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, said("入力ファイルと出力ファイルが同じです"));
+  EXPECT_EQ(outcome.out, said("入力ファイルが出力先にもなっています"));
 
   // A FIFO list that is no output still waits for its writer, and reads what it writes.
   ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
@@ -134,7 +134,7 @@ void Refusals::expect_stream_refused(bool error) {
     std::string name;
     std::string message;  ///< what the run says, in UTF-8
   };
-  std::vector<Target> targets = {{"list.txt", "入力ファイルと出力ファイルが同じです"}};
+  std::vector<Target> targets = {{"list.txt", "入力ファイルが出力先にもなっています"}};
   for (std::size_t slot = 0; slot < outputs.size(); ++slot)
     targets.push_back({outputs[slot], slots[slot] + "用出力ファイルをオープンできません"});
   const std::string list = "1.2.3.4\r\n";
@@ -179,11 +179,13 @@ void Refusals::expect_stream_refused(bool error) {
         EXPECT_EQ(outcome.status, 1);
         // Said on the other stream alone, with no banner: whatever the run said on this one
         // would have gone into the file. DOSBox keeps standard error on its own screen.
+        // The reason first, naming the stream, then the result, as on every failure.
         if (error) {
-          EXPECT_EQ(outcome.out, shift_jis(target.message) + "\r\n");
+          EXPECT_EQ(outcome.out, "vornak: " + target.name + ": " + shift_jis("標準エラー出力のリダイレクト先になっています") +
+                                     line_end() + shift_jis(target.message) + line_end());
         } else if (!on_dos()) {
-          EXPECT_EQ(outcome.err, shift_jis(target.message) + "\r\n" + "vornak: " + target.name + ": " +
-                                     shift_jis("標準出力の書き込み先です") + "\r\n");
+          EXPECT_EQ(outcome.err, "vornak: " + target.name + ": " + shift_jis("標準出力のリダイレクト先になっています") +
+                                     line_end() + shift_jis(target.message) + line_end());
         }
         // `>` has the shell empty the file before the run starts; `>>` leaves it as it was.
         for (const auto& [name, contents] : old) {

@@ -42,7 +42,7 @@ TEST_F(Replace, InterruptionAfterAnOutputWrittenInPlaceChangedSaysSo) {
   const Outcome outcome = wait(started);
   ASSERT_TRUE(changed);
   EXPECT_EQ(outcome.signal, SIGTERM);
-  EXPECT_EQ(outcome.out, said("中断しました（その場で書き込んだ設定ファイルは変更されています）"));
+  EXPECT_EQ(outcome.out, said("中断しました（直接上書きした設定ファイルは変更されています）"));
   for (std::size_t slot = 0; slot < 3; ++slot)
     EXPECT_EQ(read(outputs[slot]), "old " + outputs[slot]);
 }
@@ -55,7 +55,7 @@ TEST_F(Replace, DanglingLinkAsAnOutputFailsItsOpen) {
   const Outcome outcome = run({.args = {"list.txt"}});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("Win16用出力ファイルをオープンできません"));
-  EXPECT_EQ(outcome.err, "vornak: ipmsg16.reg: No such file or directory\r\n");
+  EXPECT_EQ(outcome.err, "vornak: ipmsg16.reg: No such file or directory" + line_end());
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "ipmsg16.reg"));
   EXPECT_EQ(read("ipmsg32.reg"), "old ipmsg32.reg");
   EXPECT_EQ(read("ip.lst"), "old ip.lst");

@@ -73,7 +73,7 @@ TEST_F(Signals, WhileTheListArrivesKeepEveryOldFile) {
     // On Linux the run dies by the signal once it has cleaned up, as shells expect.
     EXPECT_EQ(outcome.signal, on_windows() ? 0 : signal);
     EXPECT_EQ(outcome.status, on_windows() ? 1 : -1);
-    EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更されていません）"));
+    EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更していません）"));
     expect_old_outputs({"list.fifo"});
   }
 }

@@ -2,12 +2,16 @@
 # Both manual pages as a user gets them: installed into a tree of their own and shown by man in
 # an English and a Japanese UTF-8 locale (man-db loads ja.tmac for the Japanese page, which
 # breaks lines between Japanese characters), and rendered by groff and mandoc directly.
-# Each rendering must show every registry key and every message of the tool whole on one line,
+# Each rendering must show every registry key and every message of the tool in its language
+# (the English page English texts only, the Japanese page Japanese ones) whole on one line,
 # no hyphen at a line end or left in the text by a break, no text lost (groff drops the rest of
 # a source line behind a \c in its middle: what it shows must be what mandoc shows), and the
-# Japanese no blank between two Japanese characters.
+# Japanese no blank between two Japanese characters. In the C locale, as a login shell has it,
+# man shows the English page without a warning.
 # usage: man_test.sh BUILD_DIR CMAKE LOCALEDEF GROFF MANDOC MESSAGES_INC
 set -eu
+# The texts compared below are UTF-8, whatever locale the suite runs in; man gets its own.
+export LC_ALL=C.UTF-8
 build=$1
 cmake=$2
 localedef=$3
@@ -39,6 +43,9 @@ plain() { sed 's/.\x08//g; s/\xc2\xa0/ /g'; }
 
 show en_US.UTF-8 >"$scratch/man.en" 2>"$scratch/man.en.err"
 show ja_JP.UTF-8 >"$scratch/man.ja" 2>"$scratch/man.ja.err"
+show C >"$scratch/man.c" 2>"$scratch/man.c.err"
+[ ! -s "$scratch/man.c.err" ] || { echo "man in the C locale warns:"; head "$scratch/man.c.err"; exit 1; }
+grep -q '^NAME$' "$scratch/man.c" || { echo "man in the C locale does not show the English page:"; head "$scratch/man.c"; exit 1; }
 zcat "$man_dir/man1/vornak.1.gz" | "$groff" -Kutf8 -Tutf8 -man -rLL=78n 2>"$scratch/groff.en.err" | plain >"$scratch/groff.en"
 zcat "$man_dir/ja/man1/vornak.1.gz" | "$groff" -mja -Kutf8 -Tutf8 -man -rLL=78n 2>"$scratch/groff.ja.err" | plain >"$scratch/groff.ja"
 zcat "$man_dir/man1/vornak.1.gz" | "$mandoc" -Tutf8 -Owidth=80 2>"$scratch/mandoc.en.err" | plain >"$scratch/mandoc.en"
@@ -46,18 +53,21 @@ zcat "$man_dir/ja/man1/vornak.1.gz" | "$mandoc" -Tutf8 -Owidth=80 2>"$scratch/ma
 grep -q '^名前$' "$scratch/man.ja" || { echo "man in a Japanese locale does not show the Japanese page:"; head "$scratch/man.ja"; exit 1; }
 grep -q '^NAME$' "$scratch/man.en" || { echo "man in an English locale does not show the English page:"; head "$scratch/man.en"; exit 1; }
 
-# Every text of the tool, in both languages, with its blanks, cut where a value stands in it. A
-# text wider than a heading at 80 columns may stand on two lines, cut behind a "; ", 、 or 。.
-sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\n\1\t\3/p' "$messages" |
-  grep -v '^help	' | cut -f 2 >"$scratch/messages"
-while IFS= read -r text; do
-  if [ "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932 | wc -c)" -gt 64 ]; then
-    printf '%s\n' "$text" | sed 's/; /;\n/g; s/、/、\n/g; s/。/。\n/g'
-  else
-    printf '%s\n' "$text"
-  fi
-done <"$scratch/messages" | sed 's/%s/\n/g' | sed 's/^ *//; s/ *$//' | grep -v '^$' >"$scratch/texts"
-echo 'usage: vornak inputfilename' >>"$scratch/texts"
+# Every text of the tool in each language, named, with its blanks, cut where a value stands in
+# it. A text wider than a heading at 80 columns may stand on two lines, cut behind a "; ", 、 or 。.
+for language in en ja; do
+  field=3
+  [ "$language" = en ] || field=2
+  sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\t\3/p' "$messages" | grep -v '^help\(_windows\)\?	' |
+    cut -f 1,$field | while IFS='	' read -r name text; do
+      if [ "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932 | wc -c)" -gt 64 ]; then
+        printf '%s\n' "$text" | sed 's/; /;\n/g; s/、/、\n/g; s/。/。\n/g'
+      else
+        printf '%s\n' "$text"
+      fi | sed 's/%s/\n/g' | sed 's/^ *//; s/ *$//' | grep -v '^$' | sed "s/^/$name	/"
+    done >"$scratch/texts.$language"
+  printf 'usage\tusage: vornak inputfilename\n' >>"$scratch/texts.$language"
+done
 
 failed=0
 fail() { echo "$1: $2"; failed=1; }
@@ -72,14 +82,20 @@ for language in en ja; do
     sed 's/。/。\n/g' "$scratch/mandoc.$language.text" >"$scratch/b"
     diff "$scratch/a" "$scratch/b" | head -20
   }
-  # The tool's texts that the page quotes, found in its text without blanks.
-  while IFS= read -r text; do
-    case $(cat "$scratch/mandoc.$language.text") in *"$(printf '%s' "$text" | tr -d ' ')"*) echo "$text" ;; esac
-  done <"$scratch/texts" >"$scratch/quoted.$language"
+  # The tool's texts that the page quotes, found in its text without blanks; a message counts
+  # where every piece of it is found.
+  while IFS='	' read -r name text; do
+    case $(cat "$scratch/mandoc.$language.text") in *"$(printf '%s' "$text" | tr -d ' ')"*) echo "$name	$text" ;; *) echo "$name	" ;; esac
+  done <"$scratch/texts.$language" >"$scratch/pieces.$language"
+  grep -v '	$' "$scratch/pieces.$language" | cut -f 2 >"$scratch/quoted.$language"
+  cut -f 1 "$scratch/pieces.$language" | sort -u >"$scratch/names.$language"
+  grep '	$' "$scratch/pieces.$language" | cut -f 1 | sort -u | comm -23 "$scratch/names.$language" - >"$scratch/messages.$language"
+  # The English page is English: a Japanese character in it is what the C locale cannot show.
+  if [ "$language" = en ] && grep -n -P '[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]' "$scratch/man.en"; then fail "man.en" "Japanese in the English page"; fi
 done
-cmp -s "$scratch/quoted.en" "$scratch/quoted.ja" || {
-  fail "pages" "the English page quotes other texts of the tool than the Japanese one (English first):"
-  diff "$scratch/quoted.en" "$scratch/quoted.ja"
+cmp -s "$scratch/messages.en" "$scratch/messages.ja" || {
+  fail "pages" "the English page quotes other messages of the tool than the Japanese one (English first):"
+  diff "$scratch/messages.en" "$scratch/messages.ja"
 }
 for shown in man.en man.ja groff.en groff.ja mandoc.en mandoc.ja; do
   file=$scratch/$shown
@@ -95,7 +111,7 @@ for shown in man.en man.ja groff.en groff.ja mandoc.en mandoc.ja; do
   done <"$scratch/quoted.${shown#*.}"
   if grep -n '「[^」]*$' "$file"; then fail "$shown" "a quotation broken across lines"; fi
 done
-[ "$(wc -l <"$scratch/quoted.en")" -gt 20 ] || fail "pages" "hardly any text of the tool found: $(cat "$scratch/quoted.en")"
+[ "$(wc -l <"$scratch/messages.en")" -gt 20 ] || fail "pages" "hardly any message of the tool found: $(cat "$scratch/messages.en")"
 if grep -n -P '[^\x00-\x7f] +[^\x00-\x7f]|[、。] +[^ ]' "$scratch/man.ja" "$scratch/groff.ja"; then
   fail "man.ja" "a blank between two Japanese characters"
 fi

@@ -4,6 +4,8 @@
 # A line that only says which zip takes the next part is no part of a paragraph.
 # usage: readme_ja_test.sh README
 set -eu
+# The READMEs are UTF-8 and Shift_JIS text, read as such whatever locale the suite runs in.
+export LC_ALL=C.UTF-8
 awk '
   /^```/ { code = !code; previous = ""; next }
   /^<!-- zip:.*-->$/ { previous = ""; next }

@@ -9,6 +9,8 @@
 #   ZIP: the zip's file name; TOP: the folder inside it that holds the files, or . for none;
 #   ENCODING: UTF-8-BOM or CP932, for the files whose names begin with README.
 set -eu
+# The READMEs are UTF-8 and Shift_JIS text, read as such whatever locale the suite runs in.
+export LC_ALL=C.UTF-8
 build=$1
 cmake=$2
 zip=$3

@@ -49,7 +49,7 @@ TEST_F(NewFiles, OutputThatCannotBeReplacedFailsTheRunBeforeAnyNameChanges) {
   const std::vector<Case> cases = {
       // A program that holds it without sharing deletion would make the rename of the old file
       // fail: found before the first output is put in place, so none is.
-      {Why::held, 2, "Mac用出力ファイルに書き込めません"},
+      {Why::held, 2, "Mac 用の出力ファイルに書き込めません"},
       // Windows refuses to open it for writing; Wine opens it for root, and the run must refuse it alike.
       {Why::read_only, 1, "Win16用出力ファイルをオープンできません"},
       // The name is there to make and missing to open, round after round: the open ends.
@@ -83,7 +83,7 @@ TEST_F(NewFiles, OutputThatCannotBeReplacedFailsTheRunBeforeAnyNameChanges) {
     EXPECT_EQ(outcome.out, said(c.message));
     // The file and the system's reason, on one line.
     EXPECT_EQ(outcome.err.rfind("vornak: " + name + ": ", 0), 0U) << outcome.err;
-    EXPECT_GT(outcome.err.size(), ("vornak: " + name + ": \r\n").size()) << outcome.err;
+    EXPECT_GT(outcome.err.size(), ("vornak: " + name + ": " + line_end()).size()) << outcome.err;
     if (c.why == Why::dangling) {
       EXPECT_TRUE(std::filesystem::is_symlink(dir / name));
       EXPECT_FALSE(exists("nowhere"));
