@@ -41,7 +41,7 @@ namespace {
 // there, and its one segment has no room for their bytes.
 constexpr bool said_on_dos(std::string_view name) {
   for (const std::string_view never : {"in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
-                                       "waiting", "waiting_windows", "help_windows"}) {
+                                       "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another"}) {
     if (name == never)
       return false;
   }
