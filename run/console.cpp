@@ -78,6 +78,7 @@ void put(Console& console, std::string_view bytes) {
 }  // namespace
 
 void say(Console& console, std::string_view line) {
+  // cppcheck-suppress knownConditionTrueFalse ; the platform's line end, known when it is built
   if constexpr (line_end == "\r\n") {
     put(console, line);
   } else {

@@ -202,10 +202,12 @@ void say_line(Warnings& warnings, unsigned long line, unsigned long entries, con
     bool cut = false;
     for (std::size_t piece = 0; piece + 1 < entries && piece < warnings.piece_ends.size(); ++piece)
       cut = cut || cuts_character(kept, warnings.piece_ends[piece]);
+    // cppcheck-suppress legacyUninitvar ; decimal() fills `value` before the view is read
     said.part(console, split_line, {value, decimal(entries, value)});
     if (cut)
       said.add(text_of(console, cut_character, true));
   }
+  // cppcheck-suppress legacyUninitvar ; as above, the value is made before the view is read
   said.part(console, mac_gets, {value, entries > 1 ? piece_values(warnings, entries, quad, value) : dotted(quad, value)});
   if (kept.find(',') != std::string_view::npos)
     said.part(console, comma_entry);
