@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string list(reinterpret_cast<const char*>(data), size);
   bool failed = false;
   const auto entries = vornak_fuzz::read_entries(list, failed);
-  if (failed || entries != vornak_fuzz::model_entries(list))
+  // A list that begins with a UTF-16 mark is read as its text, or refused: the model knows the
+  // rules for bytes only, and the reader's tests hold the cases of UTF-16.
+  const bool utf16 = list.size() >= 2 && ((list[0] == '\xFF' && list[1] == '\xFE') || (list[0] == '\xFE' && list[1] == '\xFF'));
+  if (!utf16 && (failed || entries != vornak_fuzz::model_entries(list)))
     std::abort();
 
   if (!vornak_fuzz::parsed_as_read(list))

@@ -92,9 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   bool failed = false;
   const auto entries = vornak_fuzz::read_entries(list, failed);
-  check(!failed);
-  const bool too_many = entries.size() > 65534;
   const char* const arguments[] = {"list.txt"};
+  // The one list the reader refuses: UTF-16 with a character beyond ASCII. The run fails too.
+  if (failed) {
+    check(vornak::run({1, arguments}) == 1);
+    return 0;
+  }
+  const bool too_many = entries.size() > 65534;
   check(vornak::run({1, arguments}) == (too_many ? 1 : 0));
   if (too_many)
     return 0;
