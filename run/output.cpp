@@ -3,18 +3,28 @@
 namespace vornak {
 
 bool open(Output& output) {
-  return open_output(output.name, output.held, output.created);
+  return open_output(output.name, output.held);
 }
 
 bool reopen(Output& output) {
   close_file(output.held);
-  // A file this run created and another run replaced is no longer this run's to remove.
   return open(output);
+}
+
+bool moved(const Output& output) {
+  return output.held.is_open() ? !names_file(output.name, output.held) : !name_is_free(output.name);
 }
 
 bool begin(Output& output, bool* stopped) {
   if (!begin_replacement(output.name, output.held, output.replacement))
     return false;
+  if (output.replacement.in_place != InPlace::no && !output.held.is_open()) {
+    // No old file, and no new one may take the name: the output is made at its name and written there.
+    if (!create_output(output.name, output.held))
+      return false;
+    output.created = true;
+    output.replacement.file = output.held;
+  }
   output.stream.file = output.replacement.file;
   output.stream.stopped = stopped;
   return true;

@@ -12,17 +12,20 @@ namespace vornak {
 /// One output of the run.
 struct Output {
   const char* name = nullptr;  ///< as the run opens it, in the current directory
-  File held;                   ///< the file at the name, locked for the run
-  bool created = false;        ///< the run made it, only to hold its lock
+  File held;                   ///< the file at the name, locked for the run; closed where nothing bears the name
+  bool created = false;        ///< the run made it at its name, to be written there
   Replacement replacement;     ///< where the new bytes go, and how they take the name
   Stream stream;               ///< writes into `replacement.file`, which it only borrows
 };
 
-/// Opens the output at its name, creating it where it is missing; false when it cannot be opened.
+/// Opens the output at its name, leaving it closed where nothing bears the name; false when it cannot be opened.
 bool open(Output& output);
 
 /// Opens the output again at its name, which no longer leads to the file held; false when that failed.
 bool reopen(Output& output);
+
+/// True when the name no longer leads to the file held, or bears a file where it bore none.
+bool moved(const Output& output);
 
 /// Readies the new file, or the output itself where written in place, for a stream sharing `stopped`; false when neither can be had.
 bool begin(Output& output, bool* stopped);

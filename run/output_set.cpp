@@ -30,6 +30,8 @@ Failure write_failure(std::size_t slot) {
 /// Refuses output `slot` where it is another output.
 Failure check_distinct(const OutputSet& outputs, std::size_t slot) {
   const Output& output = outputs.each[slot];
+  if (!output.held.is_open())
+    return {};
   for (std::size_t other = 0; other < outputs.each.size(); ++other) {
     if (other != slot && outputs.each[other].held.is_open() && same_regular_file(outputs.each[other].held, output.held)) {
       const std::size_t later = std::max(slot, other);
@@ -39,9 +41,24 @@ Failure check_distinct(const OutputSet& outputs, std::size_t slot) {
   return {};
 }
 
+/// Takes a lock by `take` (waiting or not), saying once that the run waits; false when the user stopped the run meanwhile.
+template <typename Take>
+bool take_lock(Take take, const Console& console, bool& said_waiting, bool& unavailable) {
+  Lock lock = take(false);
+  if (lock == Lock::busy) {
+    // Said once, before the wait: a run that only waited would look hung.
+    if (!said_waiting)
+      tell(console, windows_edition ? waiting_windows : waiting);
+    said_waiting = true;
+    lock = take(true);
+  }
+  unavailable = unavailable || lock == Lock::unavailable;
+  return lock != Lock::interrupted;
+}
+
 /// Locks the outputs in the order of what they are; false when the user stopped the run meanwhile.
 // One order for every run, so that no two runs wait for each other in a circle.
-bool lock_in_order(OutputSet& outputs, const Console& console, bool& warned, bool& said_waiting) {
+bool lock_in_order(OutputSet& outputs, const Console& console, bool& said_waiting, bool& unavailable) {
   // Each identity asked once: a key that changed midway would be no order at all.
   std::array<Identity, format_count> keys;
   for (std::size_t slot = 0; slot < keys.size(); ++slot)
@@ -53,40 +70,41 @@ bool lock_in_order(OutputSet& outputs, const Console& console, bool& warned, boo
   });
   for (const std::size_t slot : order) {
     const File held = outputs.each[slot].held;
-    Lock lock = lock_file(held, false);
-    if (lock == Lock::busy) {
-      // Said once, before the wait: a run that only waited would look hung.
-      if (!said_waiting)
-        tell(console, windows_edition ? waiting_windows : waiting);
-      said_waiting = true;
-      lock = lock_file(held, true);
-    }
-    if (lock == Lock::interrupted)
+    if (held.is_open() && !take_lock([&](bool wait) { return lock_file(held, wait); }, console, said_waiting, unavailable))
       return false;
-    if (lock == Lock::unavailable && !warned) {
-      warned = true;
-      tell(console, no_locks);
-    }
   }
   return true;
 }
 
-/// Locks the outputs, opening again and locking anew where a name no longer leads to its file.
-// The run that held the lock may have replaced or removed the file meanwhile.
+/// True when some output's name bears no file.
+bool any_free(const OutputSet& outputs) {
+  return std::any_of(outputs.each.begin(), outputs.each.end(), [](const Output& output) { return !output.held.is_open(); });
+}
+
+/// Locks the folder's names, then the outputs, opening again and locking anew where a name no
+/// longer leads to its file or bears one where it bore none.
+// The run that held the lock may have replaced, removed or made the file meanwhile. The folder
+// comes first and stays held, so that no run waits for it while holding a file.
 Failure lock_outputs(OutputSet& outputs, const Console& console) {
-  bool warned = false;
   bool said_waiting = false;
-  for (;;) {
-    if (!lock_in_order(outputs, console, warned, said_waiting))
+  bool folder_unavailable = false;
+  bool file_unavailable = false;
+  if constexpr (!fat_only) {
+    if (!take_lock([&](bool wait) { return lock_folder(outputs.folder, wait); }, console, said_waiting, folder_unavailable))
       return {&interruption};
-    std::array<bool, format_count> moved{};
-    for (std::size_t slot = 0; slot < moved.size(); ++slot)
-      moved[slot] = !names_file(outputs.each[slot].name, outputs.each[slot].held);
-    if (std::find(moved.begin(), moved.end(), true) == moved.end())
-      return {};
-    for (std::size_t slot = 0; slot < moved.size(); ++slot) {
-      unlock_file(outputs.each[slot].held);
-      if (!moved[slot])
+  }
+  for (;;) {
+    if (!lock_in_order(outputs, console, said_waiting, file_unavailable))
+      return {&interruption};
+    std::array<bool, format_count> moved_now{};
+    for (std::size_t slot = 0; slot < moved_now.size(); ++slot)
+      moved_now[slot] = moved(outputs.each[slot]);
+    if (std::find(moved_now.begin(), moved_now.end(), true) == moved_now.end())
+      break;
+    for (std::size_t slot = 0; slot < moved_now.size(); ++slot) {
+      if (outputs.each[slot].held.is_open())
+        unlock_file(outputs.each[slot].held);
+      if (!moved_now[slot])
         continue;
       if (!reopen(outputs.each[slot]))
         return open_failure(slot);
@@ -94,6 +112,10 @@ Failure lock_outputs(OutputSet& outputs, const Console& console) {
         return failure;
     }
   }
+  // Without the folder's lock, a name that bears no file is what two runs could both take.
+  if (file_unavailable || (folder_unavailable && any_free(outputs)))
+    tell(console, no_locks);
+  return {};
 }
 
 /// Says that an output with bytes of its own is written over where it stands, and why.
@@ -207,6 +229,8 @@ void tell_left(const OutputSet& outputs, const Console& console) {
 
 Failure close_outputs(OutputSet& outputs) {
   Failure failure;
+  if constexpr (!fat_only)
+    close_file(outputs.folder);
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
     if (!close(outputs.each[slot]) && failure.message == nullptr)
       failure = write_failure(slot);

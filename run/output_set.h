@@ -17,6 +17,7 @@ struct OutputSet {
   std::array<Output, format_count> each;  ///< in the order of the table of formats
   bool stopped = false;  ///< a write failed: nothing more goes to any file
   bool mixed = false;    ///< an output already replaced could not be put back
+  File folder;           ///< holds the current folder's names for the run, against other runs
 };
 
 /// Opens, checks, locks and readies every output, then says which are written in place.

@@ -40,10 +40,15 @@ long read_list(File list, char* bytes, std::size_t size);
 /// True when the file called `name` is the open `list`.
 bool is_list(File list, const char* name);
 
-/// Opens `name` for writing only, creating it where missing (`created`), never emptying it.
-/// False for a read-only file, a dangling link or a pipe nobody reads; a file opened before the
-/// failure stays in `output` for the caller to close (and remove where `created`).
-bool open_output(const char* name, File& output, bool& created);
+/// Opens `name` for writing only, never emptying it; where nothing bears the name, true with
+/// `output` closed. False for a read-only file, a dangling link or a pipe nobody reads.
+bool open_output(const char* name, File& output);
+
+/// Makes the output `name` where nothing bears it, for writing only; false when it cannot be made.
+bool create_output(const char* name, File& output);
+
+/// True when nothing bears `name`, not even a link that leads nowhere.
+bool name_is_free(const char* name);
 
 /// True when the open files `a` and `b` are one regular file; devices never count.
 bool same_regular_file(File a, File b);
@@ -68,6 +73,11 @@ Lock lock_file(File output, bool wait);
 
 /// Gives up the lock on the open output.
 void unlock_file(File output);
+
+/// Holds the current folder's output names for this run once no other run holds them, waiting
+/// for that when `wait`; `folder` is what holds them until it is closed.
+// Not a lock on a file: where no old file is, none may stand at the name until the new one takes it.
+Lock lock_folder(File& folder, bool wait);
 
 /// What an open file is, the same in every run whatever its name; zeros where the system cannot tell.
 struct Identity {

@@ -79,6 +79,9 @@ bool take_name(Replacement& r) {
   const auto old_aside = [&] { leave(r, Role::aside, Holds::only_old_bytes); };
   const auto another_aside = [&] { leave(r, Role::fresh, Holds::another); };
   const auto reservation = [&] { leave(r, Role::aside, Holds::nothing); };
+  // Where no file was, the name stays free until the whole new file takes it.
+  if (r.no_old)
+    return p.rename_new(r, Role::fresh, Role::output) == Result::done || fail(r);
   if (!fat_only && p.exchange != nullptr) {
     const Result result = p.exchange(r);
     if (result == Result::done) {
@@ -103,10 +106,11 @@ bool take_name(Replacement& r) {
     const Result result = p.replace(r);
     if (result == Result::done)
       return is_old(r, Role::aside) || fail_after(r, aside_back, old_aside);
-    // The old file is aside already; the new one goes over whatever took the name meanwhile.
+    // The old file is aside already: the new one takes the name only where it is still free,
+    // and a file that another program put there meanwhile stays.
     if (result == Result::half) {
-      return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) ||
-             fail_after(r, aside_back, old_aside);
+      return (is_old(r, Role::aside) && p.rename_new(r, Role::fresh, Role::output) == Result::done) ||
+             fail_after(r, [&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
     }
     if (result != Result::unsupported)
       return fail_after(r, aside_gone, reservation);
@@ -136,6 +140,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   const Primitives& p = *primitives;
   // No file of its own until one is made: a replacement dropped before that closes nothing.
   replacement = {};
+  replacement.no_old = !output.is_open();
   InPlace why = InPlace::no;
   if (!p.examine(name, output, replacement.place, why))
     return false;
@@ -149,7 +154,7 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
     if (result == Result::done) {
       replacement.made = true;
       replacement.file = made;
-      const bool like = fat_only || p.make_like == nullptr || p.make_like(replacement, output, made, why);
+      const bool like = fat_only || replacement.no_old || p.make_like == nullptr || p.make_like(replacement, output, made, why);
       // cppcheck-suppress knownConditionTrueFalse ; make_like sets `why` through its reference
       if (like && why == InPlace::no)
         return true;
@@ -179,7 +184,7 @@ bool finish_replacement(File output, Replacement& replacement) {
   if (replacement.in_place != InPlace::no)
     return true;
   const Primitives& p = *primitives;
-  if (!fat_only && p.finish_like != nullptr && !p.finish_like(replacement, output, replacement.file)) {
+  if (!fat_only && !replacement.no_old && p.finish_like != nullptr && !p.finish_like(replacement, output, replacement.file)) {
     const int reason = last_error();
     p.close(replacement.file);
     p.set_error(reason);
@@ -197,7 +202,8 @@ const char* shown_name(const Replacement& replacement, const Left& left) {
 }
 
 bool can_put_in_place(const Replacement& replacement) {
-  return fat_only || replacement.in_place != InPlace::no || primitives->can_move == nullptr || primitives->can_move(replacement);
+  return fat_only || replacement.in_place != InPlace::no || replacement.no_old || primitives->can_move == nullptr ||
+         primitives->can_move(replacement);
 }
 
 bool put_in_place(File& output, Replacement& replacement) {
@@ -227,7 +233,12 @@ bool put_back(Replacement& replacement) {
     leave(replacement, old_at, Holds::only_old_bytes);
     return false;
   };
-  if (!fat_only && replacement.exchanged) {
+  if (replacement.no_old) {
+    // The name goes back to leading nowhere; where it cannot, the new file stays there.
+    if (p.rename_new(replacement, Role::output, Role::fresh) != Result::done)
+      return false;
+    replacement.made = true;
+  } else if (!fat_only && replacement.exchanged) {
     if (p.exchange(replacement) != Result::done)
       return stays();
     replacement.exchanged = false;
@@ -254,7 +265,7 @@ bool put_back(Replacement& replacement) {
 }
 
 void settle(Replacement& replacement) {
-  if (replacement.placed)
+  if (replacement.placed && !replacement.no_old)
     remove_or_leave(replacement, !fat_only && replacement.exchanged ? Role::fresh : Role::aside, Holds::old_bytes);
   replacement.placed = false;
 }

@@ -46,6 +46,7 @@ struct Replacement {
   bool exchanged = false;          ///< placed by an exchange: the old file is under the new file's name
   bool old_closed = false;         ///< the old file's handle was closed for the renames (MS-DOS)
   bool old_made = false;           ///< the old file is one the run made only to hold the name
+  bool no_old = false;             ///< no file bore the output's name: the new one takes it where it is free
   NameNumber fresh = 0;            ///< the number of the new file's name, in the platform's naming rule
   NameNumber aside = 0;            ///< the number of the name the old file is moved aside to
   Place place;                     ///< the folder and name of the file the output's name leads to
@@ -65,7 +66,8 @@ enum class Result : std::uint8_t {
 
 /// What the steps ask of a platform. A null entry is a way the platform does not have.
 struct Primitives {
-  /// Why the open `output` at `name` must be written in place, or InPlace::no with `place` found; false when that cannot be told.
+  /// Why the open `output` at `name` must be written in place, or InPlace::no with `place` found
+  /// (a closed `output`: nothing bears the name); false when that cannot be told.
   bool (*examine)(const char* name, File output, Place& place, InPlace& why);
   /// The number of the name to try at `attempt`, for `role` fresh or aside.
   NameNumber (*number)(Role role, unsigned attempt);

@@ -1,6 +1,6 @@
 // The replacement of the outputs, in process, over a folder of its own in memory: every way a
-// platform takes a name, with each call to the folder failing in turn, over old files and over
-// files the run made only to hold their names. Whatever fails, the folder holds the old files or
+// platform takes a name, with each call to the folder failing in turn, over old files, over
+// files the run made only to hold their names and where no file was. Whatever fails, the folder holds the old files or
 // the new ones, never a mix, nothing of the run's own beside them, and the reason is the failed
 // call's.
 
@@ -250,8 +250,9 @@ const std::vector<std::string> outputs = {"a", "b", "c"};
 Outcome replace_all() {
   std::vector<Replacement> replacements(outputs.size());
   std::vector<File> held;
+  // Where nothing bears the name, the run holds no file there.
   for (const std::string& name : outputs)
-    held.push_back(File{static_cast<std::intptr_t>(name[0])});
+    held.push_back(exists(name) ? File{static_cast<std::intptr_t>(name[0])} : File{});
   Outcome outcome;
   const auto said = [&] {
     for (const Replacement& replacement : replacements) {
@@ -309,13 +310,16 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   static Primitives table;
   table = primitives_for(ways);
   primitives = &table;
-  // Over old files; over files the run made only to hold the names; and with files of the
-  // user's under the names the run tries first, which it must pass by and leave alone.
-  enum class Before { old_files, made_by_run, names_in_the_way };
-  for (const Before before : {Before::old_files, Before::made_by_run, Before::names_in_the_way}) {
+  // Over old files; over files the run made only to hold the names; with files of the user's
+  // under the names the run tries first, which it must pass by and leave alone; and where no
+  // file was, whose names the run never fills but with a whole new file.
+  enum class Before { old_files, made_by_run, names_in_the_way, no_files };
+  for (const Before before : {Before::old_files, Before::made_by_run, Before::names_in_the_way, Before::no_files}) {
     std::map<std::string, std::string> start;
     std::vector<std::string> made_by_run;
     for (const std::string& name : outputs) {
+      if (before == Before::no_files)
+        continue;
       start[name] = before == Before::made_by_run ? "" : "old " + name;
       if (before == Before::made_by_run)
         made_by_run.push_back(name);
@@ -336,8 +340,8 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
       Folder here{ways, start, made_by_run, 0, failing, 0, 0, 0, start};
       folder = &here;
       const Outcome outcome = replace_all();
-      SCOPED_TRACE(std::string(ways.what) + ", call " + std::to_string(failing) + " failing, " +
-                   (before == Before::old_files ? "over old files" : before == Before::made_by_run ? "over the run's own" : "names in the way"));
+      static const char* const befores[] = {"over old files", "over the run's own", "names in the way", "where no file was"};
+      SCOPED_TRACE(std::string(ways.what) + ", call " + std::to_string(failing) + " failing, " + befores[static_cast<int>(before)]);
       if (here.calls < failing) {
         // Past the last call: a run with no failure.
         EXPECT_TRUE(outcome.succeeded);
@@ -373,9 +377,12 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
   static Primitives table;
   table = primitives_for(ways);
   primitives = &table;
+  for (const bool old_files : {true, false}) {
   std::map<std::string, std::string> start;
-  for (const std::string& name : outputs)
-    start[name] = "old " + name;
+  for (const std::string& name : outputs) {
+    if (old_files)
+      start[name] = "old " + name;
+  }
   for (unsigned intruding = 1;; ++intruding) {
     ASSERT_LT(intruding, 500U) << "the calls never ran out";
     Folder here{ways, start, {}, 0, 0, 0, 0, intruding, start};
@@ -383,7 +390,8 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
     const Outcome outcome = replace_all();
     if (here.calls < intruding)
       break;
-    SCOPED_TRACE(std::string(ways.what) + ", another's file at b before call " + std::to_string(intruding));
+    SCOPED_TRACE(std::string(ways.what) + ", another's file at b before call " + std::to_string(intruding) +
+                 (old_files ? ", over old files" : ", where no file was"));
     // A rename over the name cannot tell what it replaces: where the file system has no exchange,
     // that one call's moment is the window that no check can close.
     if (here.raced)
@@ -396,9 +404,10 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
       copies += bytes == "another's" ? 1 : 0;
     EXPECT_EQ(copies, 1U);
     if (!outcome.succeeded) {
-      EXPECT_EQ(here.names["a"], "old a");
-      EXPECT_EQ(here.names["c"], "old c");
+      EXPECT_EQ(here.names["a"], start["a"]);
+      EXPECT_EQ(here.names["c"], start["c"]);
     }
+  }
   }
 }
 

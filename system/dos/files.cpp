@@ -204,8 +204,7 @@ long read_list(File list, char* bytes, std::size_t size) {
   return dos::read(handle(list), bytes, size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size), got) ? static_cast<long>(got) : -1;
 }
 
-bool open_output(const char* name, File& output, bool& created) {
-  created = false;
+bool open_output(const char* name, File& output) {
   // DOS refuses to open a read-only file for writing, but DOSBox's FAT driver opens it: the
   // attribute is asked first, so a read-only output fails on every DOS alike.
   std::uint16_t attributes = 0;
@@ -218,14 +217,23 @@ bool open_output(const char* name, File& output, bool& created) {
     output.handle = opened;
     return true;
   }
-  // Created only when missing, and with function 5Bh, which would fail rather than empty a file.
-  if (dos::error() != dos::file_not_found || !dos::create_new(name, 0, opened))
+  return dos::error() == dos::file_not_found;
+}
+
+bool create_output(const char* name, File& output) {
+  // Function 5Bh, which would fail rather than empty a file.
+  std::uint16_t opened = 0;
+  if (!dos::create_new(name, 0, opened))
     return false;
-  created = true;
   output.handle = opened;
   if (std::uint16_t* free = placeholder_of(File{}))
     *free = static_cast<std::uint16_t>(opened + 1);
   return true;
+}
+
+bool name_is_free(const char* name) {
+  std::uint16_t attributes = 0;
+  return !dos::get_attributes(name, attributes) && dos::error() == dos::file_not_found;
 }
 
 bool is_list(File list, const char* name) {

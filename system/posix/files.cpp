@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -118,31 +119,41 @@ bool is_list(File list, const char* name) {
   return names_file(name, list);
 }
 
-bool open_output(const char* name, File& output, bool& created) {
+bool open_output(const char* name, File& output) {
   // Non-blocking only for the open: a FIFO that nobody reads fails at once (ENXIO) instead of
   // hanging the run with its other outputs open.
   int opened = -1;
   // A name that is missing and then there again is another run's doing; a few rounds settle it.
-  for (int round = 0; round < 8; ++round) {
-    created = false;
+  for (int round = 0; round < 8 && opened < 0; ++round) {
     opened = open_write_only(name, 0);
     if (opened >= 0 || errno != ENOENT)
       break;
-    created = true;
-    opened = open_write_only(name, O_CREAT | O_EXCL);
-    if (opened >= 0 || errno != EEXIST)
-      break;
-    // A link that leads to no file: it is there, and nothing can be opened through it.
     struct stat link {};
-    if (status_at(AT_FDCWD, name, link, AT_SYMLINK_NOFOLLOW) && S_ISLNK(link.st_mode)) {
+    if (!status_at(AT_FDCWD, name, link, AT_SYMLINK_NOFOLLOW))
+      return errno == ENOENT;
+    // A link that leads to no file: it is there, and nothing can be opened through it.
+    if (S_ISLNK(link.st_mode)) {
       errno = ENOENT;
-      break;
+      return false;
     }
   }
   if (opened < 0)
     return false;
   output.handle = opened;
   return blocking(opened);
+}
+
+bool create_output(const char* name, File& output) {
+  const int opened = open_write_only(name, O_CREAT | O_EXCL);
+  if (opened < 0)
+    return false;
+  output.handle = opened;
+  return blocking(opened);
+}
+
+bool name_is_free(const char* name) {
+  struct stat link {};
+  return !status_at(AT_FDCWD, name, link, AT_SYMLINK_NOFOLLOW) && errno == ENOENT;
 }
 
 bool same_regular_file(File a, File b) {
@@ -183,6 +194,29 @@ Lock lock_file(File output, bool wait) {
     if (!wait && (errno == EAGAIN || errno == EACCES))
       return Lock::busy;
     // ENOLCK (NFS without a lock manager), EOPNOTSUPP and the like: no lock to be had.
+    if (errno != EINTR)
+      return Lock::unavailable;
+  }
+}
+
+Lock lock_folder(File& folder, bool wait) {
+  // flock, which a folder takes where fcntl's locks need a file open for writing. A folder the
+  // run may not read, or a file system without flock (NFS emulates it with fcntl's), has none.
+  if (!folder.is_open()) {
+    const int opened = open_at(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+      return Lock::unavailable;
+    folder.handle = opened;
+  }
+  for (;;) {
+    if (injected_fault("flock"))
+      return Lock::unavailable;
+    if (::flock(fd(folder), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+      return Lock::held;
+    if (stop_requested())
+      return Lock::interrupted;
+    if (!wait && errno == EWOULDBLOCK)
+      return Lock::busy;
     if (errno != EINTR)
       return Lock::unavailable;
   }

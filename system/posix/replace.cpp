@@ -129,6 +129,13 @@ bool fixed_folder(const Place& place) {
 }
 
 bool examine(const char* name, File output, Place& place, InPlace& why) {
+  if (!output.is_open()) {
+    // Nothing bears the name, which is in the current folder: no link leads elsewhere.
+    place.folder = AT_FDCWD;
+    std::strcpy(place.name, name);
+    why = fixed_folder(place) ? InPlace::folder : InPlace::no;
+    return true;
+  }
   struct stat status {};
   const int fd = static_cast<int>(output.handle);
   if (!status_of(fd, status))
@@ -180,10 +187,10 @@ Result result_of(bool done) {
   return done ? Result::done : errno == EEXIST ? Result::taken : Result::failed;
 }
 
-Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
-  // Mode 0600 until the old mode is copied.
+Result make(const Replacement& replacement, Role role, File output, File& made) {
+  // Mode 0600 until the old mode is copied; without an old file, what a new one gets here.
   const int fd = open_at(folder_of(replacement), name_of(replacement, role),
-                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, output.is_open() ? 0600 : 0666);
   if (fd >= 0) {
     made.handle = fd;
     return Result::done;

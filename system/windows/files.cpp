@@ -86,6 +86,29 @@ HANDLE open_for_output(const char* name, DWORD disposition) {
   return open_named(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, share_all, disposition, FILE_ATTRIBUTE_NORMAL);
 }
 
+/// Keeps `opened` as the output, refused where it is read-only.
+bool held_output(HANDLE opened, File& output) {
+  // Windows refuses to open a read-only file for writing; Wine lets root open it. Its new bytes
+  // could not take its place either (ReplaceFileW refuses it), so it is refused here, as Windows would.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (is_disk_file(opened)) {
+    if (!win32::GetFileInformationByHandle(opened, &info)) {
+      // Held, not closed: a file that this call made goes with the run's other outputs, which
+      // only an open handle lets it remove.
+      output = file_of(opened);
+      return false;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      win32::CloseHandle(opened);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
+  output = file_of(opened);
+  return true;
+}
+
+
 }  // namespace
 
 int last_error() {
@@ -120,56 +143,32 @@ bool is_list(File list, const char* name) {
   return name_is(name, handle_of(list));
 }
 
-bool open_output(const char* name, File& output, bool& created) {
-  // Opened as it is, or made where it is missing; the name can also be there and lead nowhere
-  // (a dangling link), or be removed and made again between the two, so the rounds are counted.
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  DWORD failed = ERROR_SUCCESS;
-  for (int round = 0; round < 4 && failed == ERROR_SUCCESS && opened == INVALID_HANDLE_VALUE; ++round) {
-    created = false;
-    opened = open_for_output(name, OPEN_EXISTING);
-    if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
-      // ReplaceFileW moves the old file away and the new one in as two steps: another run in
-      // between finds no file. Looked at once more a moment later, before one is made there,
-      // which that run would then have to put its new file over; under Wine and a busy
-      // processor, the second run could then not replace that file. The wait goes with the
-      // files made only to hold a name.
-      Sleep(1);
-      opened = open_for_output(name, OPEN_EXISTING);
-    }
-    if (opened != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) {
-      failed = GetLastError();
-      break;
-    }
-    created = true;
-    opened = open_for_output(name, CREATE_NEW);
-    if (opened == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-      failed = GetLastError();
-  }
-  if (opened == INVALID_HANDLE_VALUE) {
-    // Round after round the name was there to make and missing to open: it leads nowhere.
-    SetLastError(failed == ERROR_SUCCESS ? ERROR_CANT_RESOLVE_FILENAME : failed);
-    created = false;
+bool open_output(const char* name, File& output) {
+  const HANDLE opened = open_for_output(name, OPEN_EXISTING);
+  if (opened == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND && name_is_free(name);
+  return held_output(opened, output);
+}
+
+bool create_output(const char* name, File& output) {
+  const HANDLE opened = open_for_output(name, CREATE_NEW);
+  return opened != INVALID_HANDLE_VALUE && held_output(opened, output);
+}
+
+bool name_is_free(const char* name) {
+  if (!win32::to_wide(name, wide_name)) {
+    SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  // Windows refuses to open a read-only file for writing; Wine lets root open it. Its new bytes
-  // could not take its place either (ReplaceFileW refuses it), so it is refused here, as Windows would.
-  BY_HANDLE_FILE_INFORMATION info;
-  if (is_disk_file(opened)) {
-    if (!win32::GetFileInformationByHandle(opened, &info)) {
-      // Held, not closed: a file that this call made goes with the run's other outputs, which
-      // only an open handle lets it remove.
-      output = file_of(opened);
-      return false;
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      win32::CloseHandle(opened);
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
-  }
-  output = file_of(opened);
-  return true;
+  // Asked of the folder's entries: Wine follows a host's link that leads nowhere when a file is
+  // asked for, and finds nothing; the folder lists it.
+  WIN32_FIND_DATAW found;
+  const HANDLE search = win32::FindFirstFileW(wide_name, &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  FindClose(search);
+  SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+  return false;
 }
 
 bool same_regular_file(File a, File b) {
@@ -198,6 +197,48 @@ Lock lock_file(File output, bool wait) {
   if (interrupted())
     return Lock::interrupted;
   return !wait && GetLastError() == ERROR_LOCK_VIOLATION ? Lock::busy : Lock::unavailable;
+}
+
+Lock lock_folder(File& folder, bool wait) {
+  // A mutex named after the folder: Windows has no lock on a folder, and no file may stand at an
+  // output's name only to be locked.
+  if (!folder.is_open()) {
+    FileId id;
+    const HANDLE current = win32::CreateFileW(L".", FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (current == INVALID_HANDLE_VALUE)
+      return Lock::unavailable;
+    const bool known = identify(current, id);
+    win32::CloseHandle(current);
+    if (!known)
+      return Lock::unavailable;
+    // Global: runs in other sessions share the folder too.
+    wchar_t name[64 + 2 * sizeof id.index] = L"Global\\vornak.";
+    wchar_t* at = name + lstrlenW(name);
+    for (int shift = 60; shift >= 0; shift -= 4)
+      *at++ = L"0123456789abcdef"[(id.volume >> shift) & 0xF];
+    *at++ = L'.';
+    for (const unsigned char byte : id.index) {
+      *at++ = L"0123456789abcdef"[byte >> 4];
+      *at++ = L"0123456789abcdef"[byte & 0xF];
+    }
+    *at = L'\0';
+    const HANDLE mutex = win32::CreateMutexW(name);
+    if (mutex == nullptr)
+      return Lock::unavailable;
+    folder = file_of(mutex);
+  }
+  // Waited for in short steps: Ctrl-C cancels no wait for a mutex.
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(handle_of(folder), wait ? 50 : 0);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+      return Lock::held;
+    if (waited != WAIT_TIMEOUT)
+      return Lock::unavailable;
+    if (interrupted())
+      return Lock::interrupted;
+    if (!wait)
+      return Lock::busy;
+  }
 }
 
 void unlock_file(File output) {

@@ -55,7 +55,36 @@ const wchar_t* path_of(const Replacement& replacement, Role role) {
   return path;
 }
 
-bool examine(const char* /*name*/, File output, Place& place, InPlace& why) {
+/// The place of `name` in the current folder, where nothing bears it; false when it cannot be told.
+bool free_place(const char* name, Place& place) {
+  static wchar_t wide[max_path];
+  const HANDLE folder = win32::CreateFileW(L".", FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (folder == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD length = win32::GetFinalPathNameByHandleW(folder, place.path, max_path - name_room, FILE_NAME_NORMALIZED);
+  win32::CloseHandle(folder);
+  if (length == 0)
+    return false;
+  if (!win32::to_wide(name, wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (length + 1 + static_cast<DWORD>(lstrlenW(wide)) >= max_path - name_room) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  // A drive's root ends in its separator already.
+  if (place.path[length - 1] != L'\\')
+    place.path[length++] = L'\\';
+  lstrcpyW(place.path + length, wide);
+  return true;
+}
+
+bool examine(const char* name, File output, Place& place, InPlace& why) {
+  if (!output.is_open()) {
+    why = InPlace::no;
+    return free_place(name, place);
+  }
   const HANDLE old = win32::handle_of(output);
   // A device or a pipe has no new file; one with other names would not be the same file after
   // a replace.
@@ -139,9 +168,8 @@ Result replace(const Replacement& replacement) {
                           REPLACEFILE_IGNORE_MERGE_ERRORS))
     return Result::done;
   const DWORD failed = GetLastError();
-  // Wine's ReplaceFileW moves the old file aside and the new one in as two steps; a run that
-  // starts between them creates the empty name to hold its lock, and the new file must go over
-  // it (that run finds its name moved and opens it again).
+  // Wine's ReplaceFileW moves the old file aside and the new one in as two steps; where another
+  // program put a file at the name between them, the new file goes over it.
   if (failed == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
     return Result::half;
   return may_move_instead(failed) ? Result::unsupported : Result::failed;

@@ -101,6 +101,12 @@ inline bool UnlockFileEx(HANDLE file, OVERLAPPED* whole) {
   return ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, whole) != 0;
 }
 
+inline HANDLE CreateMutexW(const wchar_t* name) {
+  if (fault("CreateMutexW"))
+    return nullptr;
+  return ::CreateMutexW(nullptr, FALSE, name);
+}
+
 inline bool ReplaceFileW(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags) {
   if (fault("ReplaceFileW"))
     return false;
