@@ -144,10 +144,20 @@ bool is_list(File list, const char* name) {
 }
 
 bool open_output(const char* name, File& output) {
-  const HANDLE opened = open_for_output(name, OPEN_EXISTING);
-  if (opened == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_FILE_NOT_FOUND && name_is_free(name);
-  return held_output(opened, output);
+  // A name that is missing and then there again is another run's doing; a few rounds settle it.
+  // One that stays there to find and missing to open is a link that leads nowhere.
+  for (int round = 0; round < 8; ++round) {
+    const HANDLE opened = open_for_output(name, OPEN_EXISTING);
+    if (opened != INVALID_HANDLE_VALUE)
+      return held_output(opened, output);
+    if (GetLastError() != ERROR_FILE_NOT_FOUND)
+      return false;
+    if (name_is_free(name))
+      return true;
+    if (GetLastError() != ERROR_CANT_RESOLVE_FILENAME)
+      return false;
+  }
+  return false;
 }
 
 bool create_output(const char* name, File& output) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -116,6 +117,37 @@ TEST_F(Locks, RunWaitsForTheOneThatHoldsItsFiles) {
   // Said once, before the wait, so that the run does not look hung.
   EXPECT_EQ(outcome.err, shift_jis(on_windows() ? "同じフォルダーで実行中の別の vornak が終わるまで待ちます" : "同じディレクトリで実行中の別の vornak が終わるまで待ちます") + line_end());
   expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
+TEST_F(Locks, RunWaitsForTheOneInItsFolderWhereNoOldFileIs) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS runs one program at a time";
+  // No file stands at the names to be locked: the first run holds the folder's names while its
+  // list arrives through a FIFO, and the second waits for it, then writes its own list.
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
+  const int fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const std::string lines = "1.2.3.4\n";
+  ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  const Started first = start({.args = {"list.fifo"}, .stdout_path = (dir / "first.out").string()});
+  // The first run holds the names before it reads its list: once the line is taken, they are its.
+  ASSERT_TRUE(wait_until([&] {
+    int count = -1;
+    return !still_running(first) || (ioctl(fifo, FIONREAD, &count) == 0 && count == 0 && (launched() || sleeps_in_call(first, SYS_read)));
+  }) && still_running(first));
+  write("list.txt", "5.6.7.8\n");
+  const Started second = start({.args = {"list.txt"}, .stdout_path = (dir / "second.out").string()});
+  const bool said_so = holds_at_least(second.err_path, 1);
+  const bool waits = said_so && (launched() || wait_until([&] { return !still_running(second) || sleeps_in_call(second, SYS_flock); }));
+  EXPECT_TRUE(waits && still_running(second));
+  for (const auto& name : outputs)
+    EXPECT_FALSE(exists(name)) << name << " stands while both runs wait";
+  close(fifo);
+  EXPECT_EQ(wait(first).status, 0);
+  const Outcome outcome = wait(second);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, shift_jis(on_windows() ? "同じフォルダーで実行中の別の vornak が終わるまで待ちます" : "同じディレクトリで実行中の別の vornak が終わるまで待ちます") + line_end());
+  expect_files(files_for({{"5.6.7.8", "05060708"}}));
 }
 
 TEST_F(Locks, OutputReplacedOrRemovedWhileTheRunWaitsIsWrittenAtItsName) {

@@ -16,7 +16,39 @@
 namespace vornak_test {
 namespace {
 
-class Signals : public ToolTest {};
+class Signals : public ToolTest {
+ protected:
+  /// Starts a run on a FIFO that the case holds open for writing, and waits until the run has
+  /// taken the lines written so far and waits for more; the FIFO's descriptor is in `fifo`.
+  Started start_waiting(int& fifo) {
+    std::filesystem::remove(dir / "list.fifo");
+    EXPECT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
+    // The case itself holds the list open for writing before the run starts: Wine reads a FIFO
+    // that has no writer yet as an empty list, so a writer started beside the run could lose the
+    // race and leave a finished run to be signalled. Some lines, then the run waits for more.
+    fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(fifo, 0);
+    const std::string lines = "1.2.3.4\n5.6.7.8\n";
+    EXPECT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    const Started started = start({.args = {"list.fifo"}});
+    // The banner comes after the handlers are in place; a signal before them would prove nothing.
+    // Then the run takes both lines and waits for more: on Linux /proc shows it sleep in its
+    // read; under Wine, whose wait for a FIFO shows nothing outside, the lines being gone is all
+    // that can be seen.
+    const bool waiting =
+        holds_at_least(started.out_path, banner().size()) && wait_until([&] {
+          return !still_running(started) || (unread(fifo) == 0 && (launched() || sleeps_in_call(started, SYS_read)));
+        }) && still_running(started);
+    EXPECT_TRUE(waiting) << unread(fifo) << " bytes unread";
+    return started;
+  }
+
+  /// The bytes written to the FIFO that the run has not read yet.
+  static int unread(int fifo) {
+    int count = -1;
+    return ioctl(fifo, FIONREAD, &count) == 0 ? count : -1;
+  }
+};
 
 TEST_F(Signals, WhileTheListArrivesKeepEveryOldFile) {
   if (on_dos())
@@ -26,31 +58,14 @@ TEST_F(Signals, WhileTheListArrivesKeepEveryOldFile) {
   for (const int signal : signals) {
     SCOPED_TRACE(signal);
     write_old_outputs();
-    std::filesystem::remove(dir / "list.fifo");
-    ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
-    // The case itself holds the list open for writing before the run starts: Wine reads a FIFO
-    // that has no writer yet as an empty list, so a writer started beside the run could lose the
-    // race and leave a finished run to be signalled. Some lines, then the run waits for more.
-    const int fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fifo, 0);
-    const std::string lines = "1.2.3.4\n5.6.7.8\n";
-    ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    const Started started = start({.args = {"list.fifo"}});
-    const auto unread = [&] {
-      int count = -1;
-      return ioctl(fifo, FIONREAD, &count) == 0 ? count : -1;
-    };
-    // The banner comes after the handlers are in place; a signal before them would prove nothing.
-    // Then the run takes both lines and waits for more: on Linux /proc shows it sleep in its
-    // read; under Wine, whose wait for a FIFO shows nothing outside, the lines being gone is all
-    // that can be seen.
-    const bool waiting =
-        holds_at_least(started.out_path, banner().size()) && wait_until([&] {
-          return !still_running(started) || (unread() == 0 && (launched() || sleeps_in_call(started, SYS_read)));
-        }) && still_running(started);
-    if (!waiting)
+    int fifo = -1;
+    const Started started = start_waiting(fifo);
+    if (HasFailure()) {
       close(fifo);
-    ASSERT_TRUE(waiting) << unread() << " bytes unread";
+      kill(started.pid, SIGKILL);
+      wait(started);
+      return;
+    }
     kill(started.pid, signal);
     // On Linux the read ends at the signal: the writer stays, so that only the signal can end
     // the run. Wine goes on waiting for the FIFO, and when its Ctrl-C handler has run cannot be
@@ -60,7 +75,7 @@ TEST_F(Signals, WhileTheListArrivesKeepEveryOldFile) {
       if (!still_running(started))
         return true;
       const std::string more = "1.2.3.4\n";
-      if (on_windows() && unread() == 0) {
+      if (on_windows() && unread(fifo) == 0) {
         EXPECT_EQ(::write(fifo, more.data(), more.size()), static_cast<ssize_t>(more.size()));
       }
       return false;
@@ -76,6 +91,27 @@ TEST_F(Signals, WhileTheListArrivesKeepEveryOldFile) {
     EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更していません）"));
     expect_old_outputs({"list.fifo"});
   }
+}
+
+TEST_F(Signals, WithoutOldFilesNoFileStandsAtAnOutputsNameUntilItIsWhole) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox takes no signal from outside";
+  // Killed while the list arrives, or while it waits: a reader of the names finds nothing there,
+  // not an empty file.
+  int fifo = -1;
+  const Started started = start_waiting(fifo);
+  for (const auto& name : outputs)
+    EXPECT_FALSE(exists(name)) << name << " stands while the run writes";
+  kill(started.pid, SIGKILL);
+  close(fifo);
+  EXPECT_EQ(wait(started).signal, SIGKILL);
+  for (const auto& name : outputs)
+    EXPECT_FALSE(exists(name)) << name << " stands after the run was killed";
+  // Once the list is whole, the names hold the whole new files.
+  std::filesystem::remove(dir / "list.fifo");
+  write("list.txt", "1.2.3.4\n");
+  EXPECT_EQ(run({.args = {"list.txt"}}).status, 0);
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
 }  // namespace
