@@ -252,7 +252,8 @@ void ToolTest::sweep_faults(const Sweep& sweep) {
     }
     if (outcome.status == 0) {
       expect_fresh();
-      if (rule == nullptr || rule->aftermath != Aftermath::removal) {
+      // Where no old file was, the run has nothing to remove at the end, and leaves nothing.
+      if (rule == nullptr || rule->aftermath != Aftermath::removal || !sweep.old_files) {
         expect_names(all);
         continue;
       }
