@@ -39,6 +39,7 @@ std::string_view text_of(const Console& console, const Message& message, [[maybe
   if (console.english)
     return message.english;
   // Where code page 932 is all the edition shows, the stream is never asked.
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's encodings, known when it is built
   if constexpr (japanese_in_utf8 || japanese_in_euc_jp) {
     const Japanese japanese = error ? console.error : console.out;
     if (japanese_in_utf8 && japanese == Japanese::utf8)
@@ -135,6 +136,7 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
   add(what);
   // Room for the line end was kept, whatever the line's length.
   std::size_t start = 0;
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's screen, known when it is built
   if constexpr (error_columns > 0) {
     // Broken at the last blank within the columns (a blank is never the second byte of a
     // Shift_JIS character).

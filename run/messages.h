@@ -20,6 +20,7 @@ struct Text {
 // One type per encoding, so that two such members take no room at all in a message.
 template <Optional encoding>
 struct Text<encoding, false> {
+  // cppcheck-suppress noExplicitConstructor ; a message's table gives bytes for every encoding
   constexpr Text(const char* /*bytes*/) {}
   static constexpr const char* bytes = "";  ///< never shown
 };
