@@ -69,7 +69,7 @@ bool several_addresses(std::string_view text) {
   return found >= 2;
 }
 
-/// True when `text` reads as UTF-8 and holds a character of several bytes.
+/// True when `text` reads as UTF-8 and holds a character of several bytes; never where the edition reads code page 932 alone.
 bool wide_utf8(std::string_view text) {
   if constexpr (!japanese_in_utf8)
     return false;
