@@ -254,7 +254,7 @@ small_floor_ms=$(ms "$small_floor_us")
   echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms); processor time $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") × | at most 1.1 × the floor$(missed "$small_ok" ' (missed)') |"
   if [ -n "$dos_us" ]; then
     echo "| VORNAK.EXE on 65534 entries in DOSBox (cycles=$cycles), less DOSBox's own start ($(seconds "$dos_empty_us")) | $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") × the DOS floor ($(seconds "$dos_floor_us")) | at most 1.5 × the floor$(missed "$dos_ok" ' (missed)') |"
-    echo "| VORNAK.EXE | $dos_bytes bytes | at most 36,864$(missed "$dos_size_ok" ' (missed)') |"
+    echo "| VORNAK.EXE | $dos_bytes bytes | at most 36864$(missed "$dos_size_ok" ' (missed)') |"
   fi
   echo "| vornak on 1 GiB with no line end (refused) | $(ms "$endless_us") | no slower than the 65534-entry run$(missed "$endless_ok" ' (missed)') |"
   echo "| peak RSS at 10 entries and at 65534 | $rss_small KiB and $rss_big KiB, growth $growth KiB | growth at most 256 KiB$(missed "$growth_ok" ' (missed)') |"
@@ -272,7 +272,7 @@ small_floor_ms=$(ms "$small_floor_us")
   echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍。プロセッサー時間 $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") 倍 | 下限の 1.1 倍以下$(missed "$small_ok" '（未達）') |"
   if [ -n "$dos_us" ]; then
     echo "| DOSBox（cycles=$cycles）での 65534 件の VORNAK.EXE。DOSBox 自身の起動（$(seconds "$dos_empty_us")）を除く | $(seconds "$dos_us")、DOS の下限（$(seconds "$dos_floor_us")）の $(ratio "$dos_us" "$dos_floor_us") 倍 | 下限の 1.5 倍以下$(missed "$dos_ok" '（未達）') |"
-    echo "| VORNAK.EXE | $dos_bytes バイト | 36,864 以下$(missed "$dos_size_ok" '（未達）') |"
+    echo "| VORNAK.EXE | $dos_bytes バイト | 36864 以下$(missed "$dos_size_ok" '（未達）') |"
   fi
   echo "| 行末のない 1 GiB の vornak（拒否） | $(ms "$endless_us") | 65534 件の実行より遅くない$(missed "$endless_ok" '（未達）') |"
   echo "| 10 件と 65534 件の最大 RSS | $rss_small KiB と $rss_big KiB、増加 $growth KiB | 増加 256 KiB 以下$(missed "$growth_ok" '（未達）') |"
