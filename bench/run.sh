@@ -135,15 +135,22 @@ if [ -n "$dos_exe" ] && command -v dosbox >/dev/null && command -v clang >/dev/n
       printf 'exit\n'
     } >"dos/$1.conf"
   }
+  # dos_run NAME: one timed run of configuration NAME in a fresh folder. DOSBox tells nothing of
+  # how the program ended, so a run counts only where it put four files in place after the copy.
   dos_run() {
-    rm -rf "dos/$1" && cp -R dos/template "dos/$1"
+    rm -rf "dos/$1" && cp -R dos/template "dos/$1" && touch "dos/$1.copied"
     HOME=$work/dos/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
       "$clock_bin" "dos/$1" 1 dosbox -conf "$work/dos/$1.conf" -exit >>"dos/$1.times"
+    [ "$1" = empty ] && return
+    for name in IPMSG32.REG IPMSG16.REG IP_BCAST IP.LST; do
+      [ -n "$(find "dos/$1/$name" -newer "dos/$1.copied")" ] || { echo "$1 under DOSBox did not write $name"; exit 1; }
+    done
   }
   # The files of a run before, made by the edition itself; the first DOSBox start also makes its
   # own settings file in HOME, which no timed run then pays for.
   dos_conf tool tool 'd:\VORNAK.EXE LIST.TXT'
-  dos_run tool
+  rm -rf dos/tool && cp -R dos/template dos/tool
+  HOME=$work/dos/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$clock_bin" dos/tool 1 dosbox -conf "$work/dos/tool.conf" -exit >/dev/null
   for name in IPMSG32.REG IPMSG16.REG IP_BCAST IP.LST; do
     [ -f dos/tool/$name ] || { echo "VORNAK.EXE under DOSBox did not write $name"; exit 1; }
     cp dos/tool/$name dos/template/
