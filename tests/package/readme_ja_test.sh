@@ -10,7 +10,7 @@ awk '
   /^```/ { code = !code; previous = ""; next }
   /^<!-- zip:.*-->$/ { previous = ""; next }
   code { next }
-  previous != "" && $0 != "" && $0 !~ /^(- |\||#)/ && previous !~ /^(\||#)/ {
+  previous != "" && $0 != "" && $0 !~ /^( *- |\||#)/ && previous !~ /^(\||#)/ {
     print FILENAME ":" NR ": continues the paragraph of the line before"; bad = 1
   }
   { previous = $0 }
