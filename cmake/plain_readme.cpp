@@ -46,14 +46,18 @@ std::size_t columns(const std::string& text) {
   return count;
 }
 
-/// The pieces a line may break between: a word of ASCII with the blank before it, a blank
-/// alone, or one character beyond ASCII.
+/// The pieces a line may break between: a word of ASCII with the blank before it, one
+/// character beyond ASCII with the blank before it if any, or a blank alone.
 std::vector<std::string> pieces(const std::string& text) {
   std::vector<std::string> out;
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[at]);
     std::size_t end = at + 1;
+    // A blank before a Japanese character stays with it, so that the blank between a number and
+    // its counter is no place to break.
+    if (text[at] == ' ' && end < text.size() && static_cast<unsigned char>(text[end]) >= 0xC0)
+      ++end;
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
     if (byte >= 0xC0) {
       while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         ++end;
@@ -77,6 +81,26 @@ bool may_not_begin(const std::string& piece) {
       "、", "。", "，", "．", "）", "」", "』", "】", "：", "；", "！", "？", "・", "ー", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ",
       "っ", "ゃ", "ゅ", "ょ", "ゎ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", "ヮ", "ヵ", "ヶ"};
   return std::find(marks.begin(), marks.end(), piece) != marks.end();
+}
+
+/// True where a line may not break between `before` and `after`: a number stays with its counter
+/// or unit behind it (「4 つ」, "64 KiB"), and a short number with the Japanese word before it
+/// (「ステータス 0」). Addresses and other dotted numbers glue to nothing.
+bool glued(const std::string& before, const std::string& after) {
+  const auto all = [](std::string_view text, auto test) {
+    return !text.empty() && text.size() <= 5 && std::all_of(text.begin(), text.end(), test);
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (before.empty() || after.size() < 2 || after[0] != ' ')
+    return false;
+  const std::string_view rest = std::string_view(after).substr(1);
+  std::string_view number = before;
+  if (!number.empty() && number[0] == ' ')
+    number.remove_prefix(1);
+  if (all(number, digit))
+    return static_cast<unsigned char>(rest[0]) >= 0xC0 || all(rest.substr(0, rest.find_first_of(",.;:)")), letter);
+  return all(rest, digit) && static_cast<unsigned char>(before.back()) >= 0x80;
 }
 
 /// True for the characters that a Japanese line may not end with: the opening marks.
@@ -119,11 +143,12 @@ std::string wrap(const std::string& text, const std::string& first, const std::s
       // Break before `piece` where both sides allow it, else as late as they do.
       std::vector<std::string> next = {piece};
       std::size_t keep = line.size();
-      while (keep > 1 && (may_not_begin(next.front()) || may_not_end(line[keep - 1]))) {
+      while (keep > 1 &&
+             (may_not_begin(next.front()) || may_not_end(line[keep - 1]) || glued(line[keep - 1], next.front()))) {
         --keep;
         next.insert(next.begin(), line[keep]);
       }
-      if (keep == 1 && (may_not_begin(next.front()) || may_not_end(line[0]))) {
+      if (keep == 1 && (may_not_begin(next.front()) || may_not_end(line[0]) || glued(line[0], next.front()))) {
         keep = line.size();
         next = {piece};
       }
