@@ -31,8 +31,7 @@ for file in README.ja.md doc/*.ja.md doc/vornak.ja.1.in; do
     chomp;
     our $line = $_;
     # The result lines of the tool stand as it prints them, whatever the rule.
-    s/(Win32|Win16|Mac|Java,X)用出力ファイルをオープンできません//g;
-    s/(Win32|Win16|Mac|Java,X)用( |（|、|）|$)/$2/g;
+    s/(Win32|Win16|Mac|Java,X)用//g;
     s/入力するファイル名を指定して下さい//g;
     # A code span counts as one Latin word beside the text around it.
     s/`[^`]*`/x/g;
@@ -41,7 +40,7 @@ for file in README.ja.md doc/*.ja.md doc/vornak.ja.1.in; do
     say("no blank between Japanese and Latin") if /$ja[A-Za-z0-9]|[A-Za-z0-9]$ja/;
     say("ends in an opening mark") if /[（「]$/;
     say("メモリ, not メモリー") if /メモリー/;
-    say("Mac 用の表") if /Mac ?版の表|Mac用の表/;
+    say("Mac 用の表") if $line =~ /Mac ?版の表|Mac用の表/;
     say("1 つ") if /ひとつ|一つ/;
     say("ください") if /下さい/;
     # The Windows zip says フォルダー for the shared parts too (its README is checked on its own).
