@@ -18,6 +18,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -78,15 +79,42 @@ static int write_all(int to, const char* bytes, size_t size) {
   return 0;
 }
 
+/* Reads the file LIST to its end, each read into CACHED. */
+static int read_list(const char* list) {
+  int in = open(list, O_RDONLY | O_CLOEXEC);
+  if (in < 0)
+    return -1;
+  ssize_t got;
+  while ((got = read(in, cached, buffer_size)) != 0) {
+    if (got < 0 && errno != EINTR)
+      return -1;
+  }
+  return close(in);
+}
+
 int main(int argc, char** argv) {
   int from_cache = argc > 1 && strcmp(argv[1], "-c") == 0;
   argv += from_cache;
   argc -= from_cache;
+  const char* list = NULL;
+  if (from_cache && argc > 2 && strcmp(argv[1], "-l") == 0) {
+    list = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
+  if (list && read_list(list) != 0)
+    return 1;
   int count = argc - 1 < most ? argc - 1 : most;
   for (int at = 0; at < count; ++at) {
     struct output* out = &outputs[at];
     const char* base = strrchr(argv[at + 1], '/');
     out->name = base ? base + 1 : argv[at + 1];
+    char* size = from_cache ? strchr(argv[at + 1], '=') : NULL;
+    if (size) {
+      *size = '\0';
+      out->size = strtoul(size + 1, NULL, 10);
+      continue;
+    }
     int in = open(argv[at + 1], O_RDONLY | O_CLOEXEC);
     struct stat status;
     if (in < 0 || fstat(in, &status) != 0)

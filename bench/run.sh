@@ -1,25 +1,33 @@
 #!/bin/sh
-# Speed and memory of a whole run, against the floor: the same system work and nothing else
-# (bench/floor.c: the four files' bytes already in memory, written in the tool's buffer size into
-# four new files beside the old, which are exchanged with them and then removed), and against
-# the same floor with every write from one buffer in the processor's cache, as the tool's writes
-# are, with no mapping of the bytes and no pass over them. Uses only the tool, a C compiler,
-# coreutils and /usr/bin/time (and the shell that runs it); valgrind, where installed, for the
-# instructions per entry. Prints the figures and writes them as the rows of the READMEs' table,
-# in English and in Japanese, to figures.md in the work folder.
-# usage: bench/run.sh VORNAK [WORK_DIR] [RUNS]
+# Speed and memory of a whole run against its floor: the same system work and nothing else.
+# On Linux (bench/floor.c -c -l): the list read whole in the tool's 32 KiB reads, then four new
+# files of the outputs' sizes written in 32 KiB writes from one buffer in the processor's cache,
+# as the tool's writes are, each exchanged with its old file and the old ones removed at the end;
+# processor time and wall time, at 65534 entries and at 10. Also against the floor that writes a
+# run's own bytes, mapped into memory. On MS-DOS, where VORNAK.EXE is given and DOSBox installed
+# (bench/dos_floor.c, built as VORNAK.EXE is): the edition under DOSBox at 65534 entries against a
+# DOS program that does the edition's system work, each run in a fresh folder, each less a DOSBox
+# run that starts no program. Uses only the tools, a C compiler (clang and GNU ld for the DOS
+# floor), coreutils and /usr/bin/time (and the shell that runs it); valgrind, where installed,
+# for the instructions per entry. Prints the figures and writes them as the rows of the READMEs'
+# table, in English and in Japanese, to figures.md in the work folder.
+# VORNAK_BENCH_CYCLES sets DOSBox's cycles (max unless set, "fixed 100000" for instance).
+# usage: bench/run.sh VORNAK [WORK_DIR] [RUNS] [VORNAK.EXE]
 set -eu
 work=${2:-$(mktemp -d)}
 runs=${3:-15}
+dos_exe=${4:-}
+cycles=${VORNAK_BENCH_CYCLES:-max}
 bench=$(dirname "$(realpath "$0")")
 mkdir -p "$work"
-# A copy, so that a build during the runs cannot change what is measured.
+# Copies, so that a build during the runs cannot change what is measured.
 cp "$1" "$work/vornak"
+[ -z "$dos_exe" ] || { mkdir -p "$work/dos_bin" && cp "$dos_exe" "$work/dos_bin/VORNAK.EXE"; }
 cd "$work"
 work=$(pwd)
 vornak=$work/vornak
-rm -rf big small endless floor small_floor cached_floor
-mkdir big small endless floor small_floor cached_floor
+rm -rf big small endless floor small_floor mapped_floor dos
+mkdir big small endless floor small_floor mapped_floor
 ${CC:-cc} -O2 -o floor_bin "$bench/floor.c"
 ${CC:-cc} -O2 -o clock_bin "$bench/clock.c"
 floor_bin=$work/floor_bin
@@ -41,52 +49,134 @@ done >small/list.txt
 truncate -s 1G endless/list.txt
 
 # The floors' sources: the four files of a run, made once beforehand. Each floor writes beside
-# copies of them, as a run writes beside the files of the run before.
+# copies of them, as a run writes beside the files of the run before, and reads a copy of the list.
 names='ipmsg32.reg ipmsg16.reg ip_bcast ip.lst'
 (cd big && "$vornak" list.txt >/dev/null)
 (cd small && "$vornak" list.txt >/dev/null)
-mkdir floor/src small_floor/src
+mkdir mapped_floor/src
+cp big/list.txt floor/ && cp small/list.txt small_floor/
 bytes=0
 small_bytes=0
+sized=
+small_sized=
 for name in $names; do
-  cp big/$name floor/src/ && cp big/$name floor/ && cp big/$name cached_floor/
-  cp small/$name small_floor/src/ && cp small/$name small_floor/
-  bytes=$((bytes + $(wc -c <big/$name)))
-  small_bytes=$((small_bytes + $(wc -c <small/$name)))
+  cp big/$name mapped_floor/src/ && cp big/$name mapped_floor/ && cp big/$name floor/
+  cp small/$name small_floor/
+  size=$(wc -c <big/$name)
+  small_size=$(wc -c <small/$name)
+  sized="$sized $name=$size"
+  small_sized="$small_sized $name=$small_size"
+  bytes=$((bytes + size))
+  small_bytes=$((small_bytes + small_size))
 done
-set -- src/ipmsg32.reg src/ipmsg16.reg src/ip_bcast src/ip.lst
 
-median() { sort -n "$1" | head -n $(((runs + 1) / 2)) | tail -n 1; }
+# The median of column $2 (1: wall, 2: processor) of the file $1.
+median() {
+  while read -r wall cpu; do if [ "$2" = 1 ]; then echo "$wall"; else echo "$cpu"; fi; done <"$1" |
+    sort -n | head -n $(((runs + 1) / 2)) | tail -n 1
+}
 
 # One run of the tool, then one of its floor, and so on: whatever else the machine does then
 # falls on both alike. A 10-entry run takes about as long as starting a process, so those are
 # timed 20 at a time.
-for file in big/times floor/times cached_floor/times small/times small_floor/times endless/times; do : >$file; done
+for file in big/times floor/times mapped_floor/times small/times small_floor/times endless/times; do : >$file; done
 n=0
 while [ $n -lt "$runs" ]; do
   "$clock_bin" big 1 "$vornak" list.txt >>big/times
-  "$clock_bin" floor 1 "$floor_bin" "$@" >>floor/times
-  "$clock_bin" cached_floor 1 "$floor_bin" -c ../floor/"$1" ../floor/"$2" ../floor/"$3" ../floor/"$4" >>cached_floor/times
+  # shellcheck disable=SC2086 # one word a file
+  "$clock_bin" floor 1 "$floor_bin" -c -l list.txt $sized >>floor/times
+  "$clock_bin" mapped_floor 1 "$floor_bin" src/ipmsg32.reg src/ipmsg16.reg src/ip_bcast src/ip.lst >>mapped_floor/times
   "$clock_bin" small 20 "$vornak" list.txt >>small/times
-  "$clock_bin" small_floor 20 "$floor_bin" "$@" >>small_floor/times
+  # shellcheck disable=SC2086
+  "$clock_bin" small_floor 20 "$floor_bin" -c -l list.txt $small_sized >>small_floor/times
   "$clock_bin" endless 1 "$vornak" list.txt >>endless/times
   n=$((n + 1))
 done
-run_us=$(median big/times)
-floor_us=$(median floor/times)
-cached_floor_us=$(median cached_floor/times)
-small_batch_us=$(median small/times)
-small_floor_batch_us=$(median small_floor/times)
+run_us=$(median big/times 1)
+run_cpu_us=$(median big/times 2)
+floor_us=$(median floor/times 1)
+floor_cpu_us=$(median floor/times 2)
+mapped_floor_us=$(median mapped_floor/times 1)
+small_batch_us=$(median small/times 1)
+small_batch_cpu_us=$(median small/times 2)
+small_floor_batch_us=$(median small_floor/times 1)
+small_floor_batch_cpu_us=$(median small_floor/times 2)
 small_us=$((small_batch_us / 20))
 small_floor_us=$((small_floor_batch_us / 20))
-endless_us=$(median endless/times)
+endless_us=$(median endless/times 1)
 for name in $names; do
-  cmp -s big/$name floor/$name || { echo "the floor did not write what the tool writes: $name"; exit 1; }
-  cmp -s small/$name small_floor/$name || { echo "the floor did not write what the tool writes: $name"; exit 1; }
+  cmp -s big/$name mapped_floor/$name || { echo "the floor did not write what the tool writes: $name"; exit 1; }
+  [ "$(wc -c <big/$name)" = "$(wc -c <floor/$name)" ] || { echo "the floor did not write as many bytes as the tool: $name"; exit 1; }
+  [ "$(wc -c <small/$name)" = "$(wc -c <small_floor/$name)" ] || { echo "the floor did not write as many bytes as the tool: $name"; exit 1; }
 done
 if (cd endless && "$vornak" list.txt >/dev/null 2>&1); then
   echo "the 1 GiB list was not refused"
   exit 1
+fi
+
+# MS-DOS: DOSBox as the DOS suites run it, headless, with the tool's or the floor's folder as C:
+# and the programs' folder as D:. Each run gets a fresh copy of a folder that holds the list and
+# the files of a run before, so that no run finds what another left. A third configuration
+# starts no program at all: DOSBox's own start and exit, taken off the other two.
+dos_us=
+if [ -n "$dos_exe" ] && command -v dosbox >/dev/null && command -v clang >/dev/null; then
+  mkdir -p dos/home dos/template
+  clang --target=i386-linux-gnu -march=i386 -m16 -Os -ffreestanding -fno-pic -fno-asynchronous-unwind-tables \
+    -fno-stack-protector -ffunction-sections -fdata-sections -c "$bench/dos_floor.c" -o dos/dos_floor.o
+  ld.bfd -m elf_i386 --gc-sections -T "$bench/../cmake/dos.ld" dos/dos_floor.o -o dos_bin/DFLOOR.EXE
+  cp big/list.txt dos/template/LIST.TXT
+  # dos_conf NAME FOLDER [COMMAND]: a configuration that runs COMMAND in FOLDER as C:.
+  dos_conf() {
+    {
+      printf '[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncore=auto\ncycles=%s\n' "$cycles"
+      printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
+      printf '[autoexec]\nmount c "%s"\nmount d "%s"\nc:\n' "$work/dos/$2" "$work/dos_bin"
+      [ -z "${3:-}" ] || printf '%s >NUL\n' "$3"
+      printf 'exit\n'
+    } >"dos/$1.conf"
+  }
+  # dos_run NAME: one timed run of configuration NAME in a fresh folder. DOSBox tells nothing of
+  # how the program ended, so a run counts only where it put four files in place after the copy.
+  dos_run() {
+    rm -rf "dos/$1" && cp -R dos/template "dos/$1" && touch "dos/$1.copied"
+    HOME=$work/dos/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+      "$clock_bin" "dos/$1" 1 dosbox -conf "$work/dos/$1.conf" -exit >>"dos/$1.times"
+    [ "$1" = empty ] && return
+    for name in IPMSG32.REG IPMSG16.REG IP_BCAST IP.LST; do
+      [ -n "$(find "dos/$1/$name" -newer "dos/$1.copied")" ] || { echo "$1 under DOSBox did not write $name"; exit 1; }
+    done
+  }
+  # The files of a run before, made by the edition itself; the first DOSBox start also makes its
+  # own settings file in HOME, which no timed run then pays for.
+  dos_conf tool tool 'd:\VORNAK.EXE LIST.TXT'
+  rm -rf dos/tool && cp -R dos/template dos/tool
+  HOME=$work/dos/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$clock_bin" dos/tool 1 dosbox -conf "$work/dos/tool.conf" -exit >/dev/null
+  for name in IPMSG32.REG IPMSG16.REG IP_BCAST IP.LST; do
+    [ -f dos/tool/$name ] || { echo "VORNAK.EXE under DOSBox did not write $name"; exit 1; }
+    cp dos/tool/$name dos/template/
+  done
+  dos_sizes=
+  for name in IPMSG32.REG IPMSG16.REG IP_BCAST IP.LST; do dos_sizes="$dos_sizes $name $(wc -c <dos/template/$name)"; done
+  dos_conf floor floor "d:\\DFLOOR.EXE LIST.TXT$dos_sizes"
+  dos_conf empty empty
+  : >dos/tool.times
+  : >dos/floor.times
+  : >dos/empty.times
+  n=0
+  while [ $n -lt "$runs" ]; do
+    dos_run tool
+    dos_run floor
+    dos_run empty
+    n=$((n + 1))
+  done
+  for name in IPMSG32.REG IPMSG16.REG IP_BCAST IP.LST; do
+    cmp -s dos/template/$name dos/tool/$name || { echo "VORNAK.EXE under DOSBox did not write $name again"; exit 1; }
+    [ "$(wc -c <dos/template/$name)" = "$(wc -c <dos/floor/$name)" ] || { echo "the DOS floor did not write as many bytes as the tool: $name"; exit 1; }
+  done
+  dos_empty_us=$(median dos/empty.times 1)
+  dos_us=$(($(median dos/tool.times 1) - dos_empty_us))
+  dos_floor_us=$(($(median dos/floor.times 1) - dos_empty_us))
+  dos_bytes=$(wc -c <dos_bin/VORNAK.EXE)
 fi
 
 # Peak RSS of a run in folder $1, the median of five: the pages of the C library that a run
@@ -109,15 +199,20 @@ fi
 
 # Microseconds as milliseconds with two decimals.
 ms() { printf '%d.%02d ms' $(($1 / 1000)) $(($1 % 1000 / 10)); }
+# Microseconds as seconds with two decimals.
+seconds() { printf '%d.%02d s' $(($1 / 1000000)) $(($1 % 1000000 / 10000)); }
 # $1 / $2 with two decimals, rounded.
 ratio() {
   hundredths=$((($1 * 100 + $2 / 2) / $2))
   printf '%d.%02d' $((hundredths / 100)) $((hundredths % 100))
 }
+# 1 when $1 / $2, rounded to hundredths, is at most $3 hundredths, else 0.
+within() { echo $(((($1 * 100 + $2 / 2) / $2) <= $3)); }
 # "met" or "MISSED" for the test $1 (1 or 0).
 verdict() { if [ "$1" -ne 0 ]; then echo met; else echo MISSED; fi; }
-big_ok=$(((run_us * 100 + floor_us / 2) / floor_us <= 120))
-small_ok=$(((small_batch_us * 100 + small_floor_batch_us / 2) / small_floor_batch_us <= 130))
+big_ok=$(within "$run_us" "$floor_us" 115)
+big_cpu_ok=$(within "$run_cpu_us" "$floor_cpu_us" 115)
+small_ok=$(within "$small_batch_us" "$small_floor_batch_us" 110)
 endless_ok=$((endless_us <= run_us))
 growth_ok=$((growth <= 256))
 model=unknown
@@ -129,15 +224,26 @@ megabytes="$((bytes / 1000000)).$(((bytes % 1000000 + 50000) / 100000))"
 
 echo "machine: $(nproc) cores, $model"
 echo "medians of $runs runs each, the tool's and the floor's taken in turn"
-echo "floor (the $bytes bytes a run writes, from memory into four new files exchanged with the old): $(ms "$floor_us")"
-echo "vornak on 65534 entries:  $(ms "$run_us"), $(ratio "$run_us" "$floor_us") x the floor   (target <= 1.2: $(verdict $big_ok))"
-echo "  against the floor with its writes from one buffer in cache ($(ms "$cached_floor_us")): $(ratio "$run_us" "$cached_floor_us") x"
-echo "vornak on 10 entries:     $small_us us a run, $(ratio "$small_batch_us" "$small_floor_batch_us") x the floor of its $small_bytes bytes ($small_floor_us us)   (target <= 1.3: $(verdict $small_ok))"
-echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict $endless_ok))"
-echo "peak RSS: $rss_small KiB at 10 entries, $rss_big KiB at 65534, growth $growth KiB   (target <= 256: $(verdict $growth_ok))"
+echo "floor (the list read, then the $bytes bytes a run writes from one buffer in cache into four new files exchanged with the old): $(ms "$floor_us"), processor $(ms "$floor_cpu_us")"
+echo "vornak on 65534 entries:  $(ms "$run_us"), $(ratio "$run_us" "$floor_us") x the floor   (target <= 1.15: $(verdict "$big_ok"))"
+echo "  processor time: $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") x the floor's   (target <= 1.15: $(verdict "$big_cpu_ok"))"
+echo "  against the floor that writes the run's own bytes, mapped ($(ms "$mapped_floor_us")): $(ratio "$run_us" "$mapped_floor_us") x"
+echo "vornak on 10 entries:     $small_us us a run, $(ratio "$small_batch_us" "$small_floor_batch_us") x the floor of its $small_bytes bytes ($small_floor_us us)   (target <= 1.1: $(verdict "$small_ok"))"
+echo "  processor time: $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") x the floor's"
+if [ -n "$dos_us" ]; then
+  dos_ok=$(within "$dos_us" "$dos_floor_us" 150)
+  dos_size_ok=$((dos_bytes <= 36864))
+  echo "MS-DOS (DOSBox, cycles=$cycles), 65534 entries, less DOSBox's own start ($(seconds "$dos_empty_us")):"
+  echo "  VORNAK.EXE $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") x the DOS floor ($(seconds "$dos_floor_us"))   (target <= 1.5: $(verdict "$dos_ok"))"
+  echo "  VORNAK.EXE is $dos_bytes bytes   (target <= 36864: $(verdict "$dos_size_ok"))"
+else
+  echo "MS-DOS: not measured (no VORNAK.EXE given, or no dosbox or clang)"
+fi
+echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict "$endless_ok"))"
+echo "peak RSS: $rss_small KiB at 10 entries, $rss_big KiB at 65534, growth $growth KiB   (target <= 256: $(verdict "$growth_ok"))"
 if [ -n "$instructions" ]; then
   instructions_ok=$((instructions <= 300))
-  echo "instructions per entry at 65534 entries (callgrind): $instructions   (target <= 300: $(verdict $instructions_ok))"
+  echo "instructions per entry at 65534 entries (callgrind): $instructions   (target <= 300: $(verdict "$instructions_ok"))"
 fi
 
 # The READMEs' table, from this run. A missed target says so beside it.
@@ -149,28 +255,36 @@ small_floor_ms=$(ms "$small_floor_us")
   echo
   echo '| Figure | Result | Target |'
   echo '|---|---|---|'
-  echo "| floor: the $megabytes MB a run writes, from memory into four new files exchanged with the old ones | $(ms "$floor_us") | |"
-  echo "| vornak on 65534 entries | $(ms "$run_us"), $(ratio "$run_us" "$floor_us") × the floor | at most 1.2 × the floor$(missed $big_ok ' (missed)') |"
-  echo "| the same system work with each write from one 32 KiB buffer in cache, not the run's bytes | $(ms "$cached_floor_us"); vornak on 65534 entries $(ratio "$run_us" "$cached_floor_us") × it | |"
-  echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms) | at most 1.3 × the floor$(missed $small_ok ' (missed)') |"
-  echo "| vornak on 1 GiB with no line end (refused) | $(ms "$endless_us") | no slower than the 65534-entry run$(missed $endless_ok ' (missed)') |"
-  echo "| peak RSS at 10 entries and at 65534 | $rss_small KiB and $rss_big KiB, growth $growth KiB | growth at most 256 KiB$(missed $growth_ok ' (missed)') |"
+  echo "| floor: the list read, then the $megabytes MB a run writes, from one 32 KiB buffer in cache into four new files exchanged with the old ones | $(ms "$floor_us"), $(ms "$floor_cpu_us") of processor time | |"
+  echo "| vornak on 65534 entries | $(ms "$run_us"), $(ratio "$run_us" "$floor_us") × the floor; processor time $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") × | at most 1.15 × the floor, both$(missed "$big_ok" ' (wall time missed)')$(missed "$big_cpu_ok" ' (processor time missed)') |"
+  echo "| the floor with the run's own bytes, mapped into memory | $(ms "$mapped_floor_us"); vornak on 65534 entries $(ratio "$run_us" "$mapped_floor_us") × it | |"
+  echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms); processor time $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") × | at most 1.1 × the floor$(missed "$small_ok" ' (missed)') |"
+  if [ -n "$dos_us" ]; then
+    echo "| VORNAK.EXE on 65534 entries in DOSBox (cycles=$cycles), less DOSBox's own start ($(seconds "$dos_empty_us")) | $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") × the DOS floor ($(seconds "$dos_floor_us")) | at most 1.5 × the floor$(missed "$dos_ok" ' (missed)') |"
+    echo "| VORNAK.EXE | $dos_bytes bytes | at most 36864$(missed "$dos_size_ok" ' (missed)') |"
+  fi
+  echo "| vornak on 1 GiB with no line end (refused) | $(ms "$endless_us") | no slower than the 65534-entry run$(missed "$endless_ok" ' (missed)') |"
+  echo "| peak RSS at 10 entries and at 65534 | $rss_small KiB and $rss_big KiB, growth $growth KiB | growth at most 256 KiB$(missed "$growth_ok" ' (missed)') |"
   if [ -n "$instructions" ]; then
-    echo "| instructions per entry at 65534 entries | $instructions | at most 300$(missed $instructions_ok ' (missed)') |"
+    echo "| instructions per entry at 65534 entries | $instructions | at most 300$(missed "$instructions_ok" ' (missed)') |"
   fi
   echo
   echo "$(date +%Y-%m-%d)、$(nproc) コア、$model。それぞれ $runs 回の中央値です。"
   echo
   echo '| 項目 | 結果 | 目標 |'
   echo '|---|---|---|'
-  echo "| 下限: 実行が書く $megabytes MB を、メモリから 4 つの新しいファイルに書き、元のファイルと入れ替える | $(ms "$floor_us") | |"
-  echo "| 65534 件の vornak | $(ms "$run_us")、下限の $(ratio "$run_us" "$floor_us") 倍 | 下限の 1.2 倍以下$(missed $big_ok '（未達）') |"
-  echo "| 同じシステムの処理で、各書き込みをキャッシュにある 32 KiB のバッファー 1 つから行う（実行のバイトではありません） | $(ms "$cached_floor_us")。65534 件の vornak はその $(ratio "$run_us" "$cached_floor_us") 倍 | |"
-  echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍 | 下限の 1.3 倍以下$(missed $small_ok '（未達）') |"
-  echo "| 行末のない 1 GiB の vornak（拒否） | $(ms "$endless_us") | 65534 件の実行より遅くない$(missed $endless_ok '（未達）') |"
-  echo "| 10 件と 65534 件の最大 RSS | $rss_small KiB と $rss_big KiB、増加 $growth KiB | 増加 256 KiB 以下$(missed $growth_ok '（未達）') |"
+  echo "| 下限: リストを読み、実行が書く $megabytes MB を、キャッシュにある 32 KiB のバッファー 1 つから 4 つの新しいファイルに書き、元のファイルと入れ替える | $(ms "$floor_us")、プロセッサー時間 $(ms "$floor_cpu_us") | |"
+  echo "| 65534 件の vornak | $(ms "$run_us")、下限の $(ratio "$run_us" "$floor_us") 倍。プロセッサー時間 $(ms "$run_cpu_us")、$(ratio "$run_cpu_us" "$floor_cpu_us") 倍 | どちらも下限の 1.15 倍以下$(missed "$big_ok" '（実時間は未達）')$(missed "$big_cpu_ok" '（プロセッサー時間は未達）') |"
+  echo "| 実行自身のバイトをメモリにマップして書く下限 | $(ms "$mapped_floor_us")。65534 件の vornak はその $(ratio "$run_us" "$mapped_floor_us") 倍 | |"
+  echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍。プロセッサー時間 $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") 倍 | 下限の 1.1 倍以下$(missed "$small_ok" '（未達）') |"
+  if [ -n "$dos_us" ]; then
+    echo "| DOSBox（cycles=$cycles）での 65534 件の VORNAK.EXE。DOSBox 自身の起動（$(seconds "$dos_empty_us")）を除く | $(seconds "$dos_us")、DOS の下限（$(seconds "$dos_floor_us")）の $(ratio "$dos_us" "$dos_floor_us") 倍 | 下限の 1.5 倍以下$(missed "$dos_ok" '（未達）') |"
+    echo "| VORNAK.EXE | $dos_bytes バイト | 36864 以下$(missed "$dos_size_ok" '（未達）') |"
+  fi
+  echo "| 行末のない 1 GiB の vornak（拒否） | $(ms "$endless_us") | 65534 件の実行より遅くない$(missed "$endless_ok" '（未達）') |"
+  echo "| 10 件と 65534 件の最大 RSS | $rss_small KiB と $rss_big KiB、増加 $growth KiB | 増加 256 KiB 以下$(missed "$growth_ok" '（未達）') |"
   if [ -n "$instructions" ]; then
-    echo "| 65534 件でのエントリあたりの命令数 | $instructions | 300 以下$(missed $instructions_ok '（未達）') |"
+    echo "| 65534 件でのエントリあたりの命令数 | $instructions | 300 以下$(missed "$instructions_ok" '（未達）') |"
   fi
 } >figures.md
 echo "the READMEs' table: $work/figures.md"

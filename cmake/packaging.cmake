@@ -54,11 +54,19 @@ function(text_for_pc source output encoding)
     VERBATIM)
 endfunction()
 
-# The zips' READMEs: plain text made from README.md and README.ja.md for the people who unpack
-# the zip (cmake/plain_readme.cpp, built for the build machine whatever the tool is built for).
-# OPTIONS: --ascii for a README that a DOS without Japanese shows; --program for the size of the
-# program in the zip.
+# The zips' READMEs: plain text made from README.md or README.ja.md and the documents of doc/
+# that a user of the platform reads, for the people who unpack the zip (cmake/plain_readme.cpp,
+# built for the build machine whatever the tool is built for). DOCS: those documents, in the
+# order the README takes them; OPTIONS: --ascii for a README that a DOS without Japanese shows;
+# --program for the size of the program in the zip.
 function(plain_readme platform source output)
+  cmake_parse_arguments(PARSE_ARGV 3 readme "" "" "DOCS;OPTIONS")
+  set(more "")
+  set(docs "")
+  foreach(doc IN LISTS readme_DOCS)
+    list(APPEND more --more ${CMAKE_CURRENT_SOURCE_DIR}/${doc})
+    list(APPEND docs ${CMAKE_CURRENT_SOURCE_DIR}/${doc})
+  endforeach()
   set(generator ${CMAKE_BINARY_DIR}/plain_readme)
   # Built when the READMEs are, and again whenever its source changes: a generator built once at
   # configure time would go on making the READMEs of its old source.
@@ -72,18 +80,18 @@ function(plain_readme platform source output)
       VERBATIM)
   endif()
   add_custom_command(OUTPUT ${output}
-    COMMAND ${generator} ${platform} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${output} ${ARGN}
-    DEPENDS ${generator} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE vornak
+    COMMAND ${generator} ${platform} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${output} ${readme_OPTIONS} ${more}
+    DEPENDS ${generator} ${source} ${docs} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE vornak
     VERBATIM)
 endfunction()
 
 if(VORNAK_DOS)
   # MS-DOS takes 8.3 names, CR LF line ends and, on a Japanese system, Shift_JIS.
   # A DOS without Japanese shows Shift_JIS as garbage: the English README is ASCII.
-  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en --ascii
-               --program $<TARGET_FILE:vornak>)
+  plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en
+               DOCS doc/dos.md doc/guarantees.md OPTIONS --ascii --program $<TARGET_FILE:vornak>)
   plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja
-               --program $<TARGET_FILE:vornak>)
+               DOCS doc/dos.ja.md doc/guarantees.ja.md OPTIONS --program $<TARGET_FILE:vornak>)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.en ${CMAKE_BINARY_DIR}/doc/README.TXT CP932)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.ja ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT CP932)
   add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.TXT ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT)
@@ -98,8 +106,10 @@ if(VORNAK_DOS)
 elseif(WIN32)
   # Windows users read the READMEs in Notepad, which wants CR LF line ends, and a byte order
   # mark to take Japanese text as UTF-8.
-  plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en)
-  plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja)
+  plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en
+               DOCS doc/windows.md doc/guarantees.md)
+  plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja
+               DOCS doc/windows.ja.md doc/guarantees.ja.md)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.en ${CMAKE_BINARY_DIR}/doc/README.txt UTF-8-BOM)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.ja ${CMAKE_BINARY_DIR}/doc/README.ja.txt UTF-8-BOM)
   add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.txt ${CMAKE_BINARY_DIR}/doc/README.ja.txt)
@@ -115,8 +125,17 @@ else()
   # Debian Policy 12.3 also wants documentation above 4 KB compressed.
   configure_file(README.md ${CMAKE_BINARY_DIR}/doc/README.md COPYONLY)
   configure_file(README.ja.md ${CMAKE_BINARY_DIR}/doc/README.ja.md COPYONLY)
+  # The documents that the READMEs link to, beside them (lintian wants no doc/ inside doc/).
+  set(linked guarantees windows dos building performance)
+  set(linked_docs "")
+  foreach(name IN LISTS linked)
+    foreach(language "" .ja)
+      configure_file(doc/${name}${language}.md ${CMAKE_BINARY_DIR}/doc/linked/${name}${language}.md COPYONLY)
+      list(APPEND linked_docs linked/${name}${language}.md)
+    endforeach()
+  endforeach()
   set(compressed "")
-  foreach(name vornak.1 ja/vornak.1 changelog README.md README.ja.md)
+  foreach(name vornak.1 ja/vornak.1 changelog README.md README.ja.md ${linked_docs})
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${name}.gz
       COMMAND sh -c "gzip -9nc '${CMAKE_BINARY_DIR}/doc/${name}' > '${CMAKE_BINARY_DIR}/doc/${name}.gz'"
       DEPENDS ${CMAKE_BINARY_DIR}/doc/${name}
@@ -132,6 +151,9 @@ else()
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vornak)
   install(FILES ${CMAKE_BINARY_DIR}/doc/README.md.gz ${CMAKE_BINARY_DIR}/doc/README.ja.md.gz ${CMAKE_BINARY_DIR}/doc/copyright
           ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${doc_dir})
+  list(TRANSFORM linked_docs PREPEND ${CMAKE_BINARY_DIR}/doc/)
+  list(TRANSFORM linked_docs APPEND .gz)
+  install(FILES ${linked_docs} DESTINATION ${doc_dir})
   install(FILES examples/addresses.txt DESTINATION ${doc_dir}/examples)
 
   set(CPACK_GENERATOR DEB)

@@ -1,5 +1,6 @@
-// Makes the plain-text README of a release zip from README.md or README.ja.md, for the people
-// who unpack that zip: only the parts meant for its platform, Markdown marks taken out, tables
+// Makes the plain-text README of a release zip from README.md or README.ja.md and the documents
+// under doc/ that a user of that platform reads, for the people who unpack that zip: only the
+// parts meant for its platform, Markdown marks taken out, tables
 // as lines of a list, links as the names the zip gives its files, every line wrapped at 78
 // columns as Japanese lines are broken.
 //
@@ -10,7 +11,9 @@
 // table row, for that paragraph, item or row. Parts without one go into both zips. "size"
 // adds the size of the program in the zip to the paragraph.
 //
-// usage: plain_readme windows|dos README LICENSE OUTPUT [--ascii] [--program FILE]
+// usage: plain_readme windows|dos README LICENSE OUTPUT [--ascii] [--program FILE] [--more DOC]...
+//   --more: a document that follows the README, its title a section of the zip's README (the
+//   zip holds no doc/ folder to link to).
 //   --ascii: the English README of the MS-DOS zip, for a DOS without Japanese: the Japanese of
 //   each message, which stands in parentheses behind the English, is left out, and any other
 //   character beyond ASCII fails the build.
@@ -43,14 +46,18 @@ std::size_t columns(const std::string& text) {
   return count;
 }
 
-/// The pieces a line may break between: a word of ASCII with the blank before it, a blank
-/// alone, or one character beyond ASCII.
+/// The pieces a line may break between: a word of ASCII with the blank before it, one
+/// character beyond ASCII with the blank before it if any, or a blank alone.
 std::vector<std::string> pieces(const std::string& text) {
   std::vector<std::string> out;
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[at]);
     std::size_t end = at + 1;
+    // A blank before a Japanese character stays with it, so that the blank between a number and
+    // its counter is no place to break.
+    if (text[at] == ' ' && end < text.size() && static_cast<unsigned char>(text[end]) >= 0xC0)
+      ++end;
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
     if (byte >= 0xC0) {
       while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         ++end;
@@ -74,6 +81,26 @@ bool may_not_begin(const std::string& piece) {
       "、", "。", "，", "．", "）", "」", "』", "】", "：", "；", "！", "？", "・", "ー", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ",
       "っ", "ゃ", "ゅ", "ょ", "ゎ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", "ヮ", "ヵ", "ヶ"};
   return std::find(marks.begin(), marks.end(), piece) != marks.end();
+}
+
+/// True where a line may not break between `before` and `after`: a number stays with its counter
+/// or unit behind it (「4 つ」, "64 KiB"), and a short number with the Japanese word before it
+/// (「ステータス 0」). Addresses and other dotted numbers glue to nothing.
+bool glued(const std::string& before, const std::string& after) {
+  const auto all = [](std::string_view text, auto test) {
+    return !text.empty() && text.size() <= 5 && std::all_of(text.begin(), text.end(), test);
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (before.empty() || after.size() < 2 || after[0] != ' ')
+    return false;
+  const std::string_view rest = std::string_view(after).substr(1);
+  std::string_view number = before;
+  if (!number.empty() && number[0] == ' ')
+    number.remove_prefix(1);
+  if (all(number, digit))
+    return static_cast<unsigned char>(rest[0]) >= 0xC0 || all(rest.substr(0, rest.find_first_of(",.;:)")), letter);
+  return all(rest, digit) && static_cast<unsigned char>(before.back()) >= 0x80;
 }
 
 /// True for the characters that a Japanese line may not end with: the opening marks.
@@ -116,11 +143,12 @@ std::string wrap(const std::string& text, const std::string& first, const std::s
       // Break before `piece` where both sides allow it, else as late as they do.
       std::vector<std::string> next = {piece};
       std::size_t keep = line.size();
-      while (keep > 1 && (may_not_begin(next.front()) || may_not_end(line[keep - 1]))) {
+      while (keep > 1 &&
+             (may_not_begin(next.front()) || may_not_end(line[keep - 1]) || glued(line[keep - 1], next.front()))) {
         --keep;
         next.insert(next.begin(), line[keep]);
       }
-      if (keep == 1 && (may_not_begin(next.front()) || may_not_end(line[0]))) {
+      if (keep == 1 && (may_not_begin(next.front()) || may_not_end(line[0]) || glued(line[0], next.front()))) {
         keep = line.size();
         next = {piece};
       }
@@ -176,6 +204,16 @@ bool marker_alone(const std::string& line) {
   return line.rfind("<!-- zip:", 0) == 0 && line.size() >= 3 && line.compare(line.size() - 3, 3, "-->") == 0;
 }
 
+/// `text` in Windows' own words: a directory is a folder there, as its help and messages say.
+std::string windows_words(std::string text) {
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"ディレクトリ", "フォルダー"}, {"directories", "folders"}, {"directory", "folder"}}) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 /// `line` without Markdown's marks: backquotes dropped, links as their text, named as the zip names the file.
 std::string plain(const std::string& line, bool dos) {
   std::string out;
@@ -202,7 +240,7 @@ std::string plain(const std::string& line, bool dos) {
     }
     out += line[at];
   }
-  return out;
+  return dos ? out : windows_words(out);
 }
 
 /// `text` in ASCII for a DOS without Japanese: each " (…)" that holds a character beyond ASCII
@@ -292,6 +330,7 @@ struct Job {
   bool ascii = false;
   bool japanese = false;  ///< the Japanese README
   std::string readme, licence, output, program;
+  std::vector<std::string> more;  ///< the documents behind the README
 };
 
 class Maker {
@@ -330,11 +369,15 @@ class Maker {
       return;
     }
     if (line.rfind("# ", 0) == 0) {
+      if (!out_.empty()) {
+        take("#" + line);
+        return;
+      }
       out_ += line.substr(2) + "\n";
       return;
     }
-    // The line that links the other language's README.
-    if (line.find("](README") != std::string::npos && line.find('|') != std::string::npos)
+    // The line that links the other language's version of the document.
+    if (line.rfind("|", 0) != 0 && line.find(" | ") != std::string::npos && line.find(".md)") != std::string::npos)
       return;
     if (line.rfind("```", 0) == 0) {
       flush();
@@ -360,8 +403,15 @@ class Maker {
       lead_ = "- ";
       paragraph_ = text.substr(2);
       block_marker_ = next_marker();
+    } else if (text.rfind("  - ", 0) == 0) {
+      // An item of a list inside a list item: a line of its own, for the zips of its item.
+      const Marker item = block_marker_;
+      flush();
+      lead_ = "  - ";
+      paragraph_ = text.substr(4);
+      block_marker_ = item;
     } else if (paragraph_.empty()) {
-      paragraph_ = text;
+      paragraph_ = text.substr(std::min(text.find_first_not_of(' '), text.size()));
       block_marker_ = next_marker();
     } else {
       join(paragraph_, text.substr(std::min(text.find_first_not_of(' '), text.size())));
@@ -497,13 +547,22 @@ int main(int argc, char** argv) {
       job.ascii = true;
     else if (option == "--program" && at + 1 < argc)
       job.program = argv[++at];
+    else if (option == "--more" && at + 1 < argc)
+      job.more.push_back(argv[++at]);
     else
       return 2;
   }
-  std::ifstream in(job.readme);
   Maker maker(job);
-  for (std::string line; std::getline(in, line);)
-    maker.take(line);
+  std::vector<std::string> sources = {job.readme};
+  sources.insert(sources.end(), job.more.begin(), job.more.end());
+  for (const std::string& source : sources) {
+    std::ifstream in(source);
+    if (!in)
+      return 1;
+    for (std::string line; std::getline(in, line);)
+      maker.take(line);
+    maker.take("");
+  }
   std::ofstream out(job.output, std::ios::binary);
   const bool made = maker.finish(out);
   return made && out.good() ? 0 : 1;

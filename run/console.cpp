@@ -11,23 +11,15 @@ namespace vornak {
 
 namespace {
 
-/// A DOS without LANG is a Japanese one, as the tool has always taken it; a Linux without a
-/// locale (a login shell, cron, a container) reads English.
-#ifdef VORNAK_DOS
-constexpr bool japanese_without_locale = true;
-#else
-constexpr bool japanese_without_locale = false;
-#endif
-
 Japanese japanese_of([[maybe_unused]] const LocaleSettings& settings) {
-#ifndef VORNAK_DOS
-  if (locale_is_utf8(settings.all, settings.ctype, settings.lang))
-    return Japanese::utf8;
-#endif
-#ifdef VORNAK_EUC_JP_MESSAGES
-  if (locale_is_euc_jp(settings.all, settings.ctype, settings.lang))
-    return Japanese::euc_jp;
-#endif
+  if constexpr (japanese_in_utf8) {
+    if (locale_is_utf8(settings.all, settings.ctype, settings.lang))
+      return Japanese::utf8;
+  }
+  if constexpr (japanese_in_euc_jp) {
+    if (locale_is_euc_jp(settings.all, settings.ctype, settings.lang))
+      return Japanese::euc_jp;
+  }
   return Japanese::shift_jis;
 }
 
@@ -43,21 +35,19 @@ Console open_console() {
   return console;
 }
 
-std::string_view text_of(const Console& console, const Message& message, bool error) {
+std::string_view text_of(const Console& console, const Message& message, [[maybe_unused]] bool error) {
   if (console.english)
     return message.english;
-  switch (error ? console.error : console.out) {
-#ifndef VORNAK_DOS
-    case Japanese::utf8:
-      return message.utf8;
-#endif
-#ifdef VORNAK_EUC_JP_MESSAGES
-    case Japanese::euc_jp:
-      return message.euc_jp;
-#endif
-    default:
-      return message.shift_jis;
+  // Where code page 932 is all the edition shows, the stream is never asked.
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's encodings, known when it is built
+  if constexpr (japanese_in_utf8 || japanese_in_euc_jp) {
+    const Japanese japanese = error ? console.error : console.out;
+    if (japanese_in_utf8 && japanese == Japanese::utf8)
+      return message.utf8.bytes;
+    if (japanese_in_euc_jp && japanese == Japanese::euc_jp)
+      return message.euc_jp.bytes;
   }
+  return message.shift_jis;
 }
 
 namespace {
@@ -145,28 +135,25 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
   }
   add(what);
   // Room for the line end was kept, whatever the line's length.
-#ifdef VORNAK_DOS
-  // An 80-column DOS screen wraps the 80th column mid-word: the line is broken at the last blank
-  // within 79 columns (a blank is never the second byte of a Shift_JIS character).
   std::size_t start = 0;
-  while (used - start > 79) {
-    std::size_t cut = start + 79;
-    while (cut > start && line[cut] != ' ')
-      --cut;
-    if (cut == start)
-      break;
-    write_standard_error({line.data() + start, cut - start});
-    write_standard_error(line_end);
-    start = cut + 1;
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's screen, known when it is built
+  if constexpr (error_columns > 0) {
+    // Broken at the last blank within the columns (a blank is never the second byte of a
+    // Shift_JIS character).
+    while (used - start > error_columns) {
+      std::size_t cut = start + error_columns;
+      while (cut > start && line[cut] != ' ')
+        --cut;
+      if (cut == start)
+        break;
+      write_standard_error({line.data() + start, cut - start});
+      write_standard_error(line_end);
+      start = cut + 1;
+    }
   }
   for (const char c : line_end)
     line[used++] = c;
   write_standard_error({line.data() + start, used - start});
-#else
-  for (const char c : line_end)
-    line[used++] = c;
-  write_standard_error({line.data(), used});
-#endif
 }
 
 void tell_line(std::string_view what, std::string_view value) {

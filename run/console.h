@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "run/messages.h"
+#include "system/edition.h"
 
 namespace vornak {
 
@@ -14,13 +15,6 @@ enum class Japanese : unsigned char {
   utf8,
   euc_jp,     ///< Linux only
 };
-
-/// The line end of standard output and standard error: the platform's own. The four files keep CR LF.
-#if defined(_WIN32) || defined(VORNAK_DOS)
-inline constexpr std::string_view line_end = "\r\n";
-#else
-inline constexpr std::string_view line_end = "\n";
-#endif
 
 /// Standard output as the tool speaks to the user, gathered so that it costs a write or two,
 /// and standard error, each in its own encoding.

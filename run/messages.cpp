@@ -23,35 +23,21 @@ const std::string_view licence =
 namespace {
 
 #define VORNAK_SHIFT_JIS(name, bytes) constexpr const char* name##_shift_jis = bytes;
-#ifdef VORNAK_EUC_JP_MESSAGES
 #define VORNAK_EUC_JP(name, bytes) constexpr const char* name##_euc_jp = bytes;
-#else
-#define VORNAK_EUC_JP(name, bytes)
-#endif
 #include "messages_shift_jis.inc"
 #undef VORNAK_EUC_JP
 #undef VORNAK_SHIFT_JIS
 
+/// `message`, or no bytes at all where the edition never says the message named `name`.
+constexpr Message kept(std::string_view name, Message message) {
+  return may_say(name) ? message : Message{"", "", "", ""};
+}
+
 }  // namespace
 
-#ifdef VORNAK_EUC_JP_MESSAGES
-#define VORNAK_MESSAGE(name, japanese, english) const Message name = {japanese, name##_shift_jis, english, name##_euc_jp};
-#elif defined(VORNAK_DOS)
-// MS-DOS has no links, owners, access lists, locks nor concurrent runs: these are never said
-// there, and its one segment has no room for their bytes.
-constexpr bool said_on_dos(std::string_view name) {
-  for (const std::string_view never : {"in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
-                                       "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another"}) {
-    if (name == never)
-      return false;
-  }
-  return true;
-}
+// Made when the tool is built: no code runs to fill them in.
 #define VORNAK_MESSAGE(name, japanese, english) \
-  const Message name = {said_on_dos(#name) ? name##_shift_jis : "", said_on_dos(#name) ? english : ""};
-#else
-#define VORNAK_MESSAGE(name, japanese, english) const Message name = {japanese, name##_shift_jis, english};
-#endif
+  constinit const Message name = kept(#name, {japanese, name##_shift_jis, english, name##_euc_jp});
 #include "run/messages.inc"
 #undef VORNAK_MESSAGE
 

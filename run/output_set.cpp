@@ -4,18 +4,12 @@
 #include <numeric>
 #include <tuple>
 
+#include "system/edition.h"
 #include "system/files.h"
 
 namespace vornak {
 
 namespace {
-
-/// Windows calls a directory a folder, in its messages and in the tool's.
-#ifdef _WIN32
-constexpr bool windows_edition = true;
-#else
-constexpr bool windows_edition = false;
-#endif
 
 /// The failure to open output `slot`, with the system's reason.
 Failure open_failure(std::size_t slot) {
@@ -48,7 +42,7 @@ bool take_lock(Take take, const Console& console, bool& said_waiting, bool& unav
   if (lock == Lock::busy) {
     // Said once, before the wait: a run that only waited would look hung.
     if (!said_waiting)
-      tell(console, windows_edition ? waiting_windows : waiting);
+      tell(console, says_folder ? waiting_windows : waiting);
     said_waiting = true;
     lock = take(true);
   }

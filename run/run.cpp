@@ -8,6 +8,7 @@
 #include "run/options.h"
 #include "run/output_set.h"
 #include "run/warnings.h"
+#include "system/edition.h"
 #include "system/files.h"
 #include "system/process.h"
 #include "writers/formats.h"
@@ -116,12 +117,7 @@ int answer(Console& console, Request request) {
     say(console, line);
   if (request == Request::show_help) {
     say(console, usage);
-    // Windows calls a directory a folder.
-#ifdef _WIN32
-    say(console, help_windows);
-#else
-    say(console, help);
-#endif
+    say(console, says_folder ? help_windows : help);
   } else {
     say(console, licence);
   }

@@ -2,6 +2,7 @@
 
 #include "run/messages.h"
 #include "system/code_page.h"
+#include "system/edition.h"
 
 namespace vornak {
 
@@ -68,14 +69,10 @@ bool several_addresses(std::string_view text) {
   return found >= 2;
 }
 
-/// True when `text` reads as UTF-8 and holds a character of several bytes.
-// MS-DOS lists are in code page 932 alone.
-#ifdef VORNAK_DOS
-constexpr bool wide_utf8(std::string_view /*text*/) {
-  return false;
-}
-#else
+/// True when `text` reads as UTF-8 and holds a character of several bytes; never where the edition reads code page 932 alone.
 bool wide_utf8(std::string_view text) {
+  if constexpr (!japanese_in_utf8)
+    return false;
   bool wide = false;
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -92,7 +89,6 @@ bool wide_utf8(std::string_view text) {
   }
   return wide;
 }
-#endif
 
 /// True when `text`, cut at `end`, has a character of several bytes cut in two there: UTF-8
 /// where the whole text reads as UTF-8, Shift_JIS otherwise.

@@ -14,7 +14,7 @@ case "$deb" in */vornak_"$version"_amd64.deb) ;; *) echo "unexpected package nam
 dpkg-deb -x "$deb" "$scratch/root"
 
 for path in usr/bin/vornak usr/share/man/man1/vornak.1.gz usr/share/man/ja/man1/vornak.1.gz \
-            usr/share/doc/vornak/README.md.gz usr/share/doc/vornak/README.ja.md.gz \
+            usr/share/doc/vornak/README.md.gz usr/share/doc/vornak/README.ja.md.gz usr/share/doc/vornak/guarantees.ja.md.gz \
             usr/share/doc/vornak/copyright usr/share/doc/vornak/examples/addresses.txt; do
   [ -e "$scratch/root/$path" ] || { echo "missing from the package: /$path"; exit 1; }
 done

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds a release zip from a cross build and checks what it holds: exactly the named files,
 # and each README with CR LF line ends in the encoding its readers' editors take, written for
-# the people who unpack the zip: how the tool runs on this platform and nothing about building,
-# testing or other platforms' insides, tables turned into lines of a list, Japanese lines
-# broken where Japanese text may break, the English README of the MS-DOS zip in ASCII for a DOS
-# without Japanese, and the size of the program in the zip as it is.
+# the people who unpack the zip: how the tool runs on this platform, in its own reasons, and
+# nothing about building, testing or other platforms (a table of their words for each zip),
+# tables turned into lines of a list, Japanese lines broken where Japanese text may break and
+# never between a number and its counter, the English README of the MS-DOS zip in ASCII for a
+# DOS without Japanese, and the size of the program in the zip as it is.
 # usage: zip_test.sh BUILD_DIR CMAKE ZIP TOP ENCODING FILE...
 #   ZIP: the zip's file name; TOP: the folder inside it that holds the files, or . for none;
 #   ENCODING: UTF-8-BOM or CP932, for the files whose names begin with README.
@@ -44,6 +45,10 @@ for name in "$@"; do
   # Every README quotes the success message; it must read back as the text it is.
   if [ "$japanese" = yes ] || [ "$encoding" = UTF-8-BOM ]; then success=設定ファイルは正常に作成されました; else success='The setup files were written.'; fi
   case $text in *"$success"*) ;; *) echo "$name: the messages do not read back"; exit 1 ;; esac
+  # Each platform's own reason for a folder in an output's place.
+  case $encoding in UTF-8-BOM) own='vornak: ip_bcast: Access is denied' ;; *) own='vornak: ip_bcast: access denied' ;; esac
+  printf '%s\n' "$text" | tr -d '\r' | tr -s ' \n' '  ' | grep -q -F "$own" ||
+    { echo "$name: does not give this platform's own reason, $own"; exit 1; }
   # Plain text for a DOS screen or Notepad: 78 columns (a Japanese character takes two, as its
   # two Shift_JIS bytes), no Markdown, and the names this zip gives its files.
   wide=$(printf '%s\n' "$text" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | iconv -f UTF-8 -t CP932 | awk 'length($0) > 78' | wc -l)
@@ -65,14 +70,29 @@ for name in "$@"; do
   if printf '%s\n' "$lines" | grep -n -E '^( *- | *)[、。，．）」』：；ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ]|[（「『]$'; then
     echo "$name: a Japanese line broken where Japanese text may not break"; exit 1
   fi
-  # Nothing about building or testing, nor about how other platforms work inside.
-  forbidden='cmake CMakeLists preset apt-get ctest tests/ run.sh bench valgrind Debian MinGW localedef LC_ALL LC_MESSAGES LC_CTYPE SIGTERM SIGHUP fcntl XXXXXX /dev/ ulimit inode iノード strerror FIFO'
+  # A Japanese line keeps a number with its counter or unit, and a short number with the word
+  # before it: no line ends in a number that the next line's word counts, nor in a word that
+  # the next line's number follows.
+  if [ "$japanese" = yes ] && printf '%s\n' "$lines" | perl -CSD -Mutf8 -ne '
+      chomp; my $next = s/^ *(- )?//r;
+      print "$.: $_\n" if defined $last && (($last =~ /(^| )\d+$/ && $next =~ /^([\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}ー]|KiB|MB|ms)/)
+        || ($last =~ /[\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}ー]$/ && $next =~ /^\d{1,5}( |$)/));
+      $last = $_;' | grep .; then
+    echo "$name: a number broken from its counter or from the word before it"; exit 1
+  fi
+  # Nothing about building or testing, nor about how other platforms work inside: a table of
+  # the words of each zip's others. Windows answers a folder in an output's place with its own
+  # reason and has no signals; MS-DOS has no links, no signals, no other runs to wait for, and
+  # its README tells what the tool does, not which DOS calls it makes.
+  forbidden='cmake CMakeLists preset apt-get ctest tests/ run.sh bench valgrind Debian MinGW localedef LC_ALL LC_MESSAGES LC_CTYPE SIGTERM SIGHUP SIGQUIT SIGKILL fcntl XXXXXX /dev/ ulimit inode iノード strerror FIFO Linux .md doc/ CI'
   case $encoding in
-    CP932) forbidden="$forbidden ReplaceFileW LockFileEx FormatMessageW ~ipmsg32 Wine msvcrt kernel32" ;;
-    *) forbidden="$forbidden TRUENAME \$\$\$ IOCTL 2Fh DOSBox SUBST" ;;
+    CP932) forbidden="$forbidden ReplaceFileW LockFileEx FormatMessageW ~ipmsg32 Wine msvcrt kernel32 link リンク signal シグナル console コンソール waiting 待ちます folder フォルダー IOCTL 4400h 2Fh 1220h 1216h" ;;
+    *) forbidden="$forbidden TRUENAME \$\$\$ IOCTL 2Fh DOSBox SUBST signal シグナル directory ディレクトリ" ;;
   esac
   for word in $forbidden; do
-    if printf '%s\n' "$lines" | grep -n -F -- "$word"; then echo "$name: '$word' is none of this zip's users' business"; exit 1; fi
+    # Whole words for the short ones, which longer words hold ("CI" in "ASCII").
+    whole=; [ ${#word} -gt 2 ] || whole=-w
+    if printf '%s\n' "$lines" | grep -n $whole -F -- "$word"; then echo "$name: '$word' is none of this zip's users' business"; exit 1; fi
   done
   # The size of the program as this zip holds it, where the README gives one.
   for program in "$@"; do

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace vornak {
+
+/// The line end of standard output and standard error: CR LF, as DOS spells it. The four files keep CR LF.
+inline constexpr std::string_view line_end = "\r\n";
+
+/// The messages' language where LANG is not set: a DOS without it is a Japanese one, as the tool has always taken it.
+inline constexpr bool japanese_without_locale = true;
+
+/// Japanese is never shown in UTF-8, nor a list read as such: MS-DOS shows code page 932 alone, whatever LANG names.
+inline constexpr bool japanese_in_utf8 = false;
+
+/// Japanese is never shown in EUC-JP: Linux alone has locales in it.
+inline constexpr bool japanese_in_euc_jp = false;
+
+/// Whether the system calls a directory a folder, in its messages and in the tool's: DOS does not.
+inline constexpr bool says_folder = false;
+
+/// The widest line standard error shows whole, broken at a blank beyond it: an 80-column DOS
+/// screen wraps the 80th column mid-word.
+inline constexpr std::size_t error_columns = 79;
+
+/// True when the edition may say the message named `name`.
+// MS-DOS has no links, owners, access lists, locks nor concurrent runs: these are never said
+// there, and its one segment has no room for their bytes.
+constexpr bool may_say(std::string_view name) {
+  for (const std::string_view never : {"in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
+                                       "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another"}) {
+    if (name == never)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace vornak
