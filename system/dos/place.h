@@ -9,6 +9,7 @@ struct Place {
   const char* name = nullptr;   ///< the output's name, as the run opened it
   std::uint16_t attributes = 0;  ///< the hidden, system and archive attributes a new file gets
   std::uint16_t device = 0;      ///< the handle's device information: its drive, for the disk's free room
+  bool missing = false;          ///< no file stood at the name: none goes aside, and none comes back
 };
 
 /// Files as MS-DOS keeps them on FAT: renamed, never exchanged, replaced or linked, with no owner

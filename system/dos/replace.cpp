@@ -34,19 +34,42 @@ bool borne(const char* name) {
 }
 
 bool examine(const char* name, File output, Place& place, InPlace& why) {
+  place.name = name;
+  why = InPlace::no;
+  char path[128];
+  // No file stood at the name: the new file is made on the drive the name is on. A label or a
+  // folder of that name failed the output's open already.
+  if (!output.is_open()) {
+    place.missing = true;
+    if (!dos::canonical(name, path))
+      return false;
+    place.device = static_cast<std::uint16_t>(path[0] - 'A');
+    return true;
+  }
   // A character device (NUL, a printer) is written where it is.
   if (!dos::device_info(static_cast<std::uint16_t>(output.handle), place.device))
     return false;
-  why = InPlace::not_regular;
-  if ((place.device & 0x80) != 0)
+  if ((place.device & 0x80) != 0) {
+    why = InPlace::not_regular;
     return true;
+  }
+  // The old file could go aside, but neither it nor the new one could then take the name.
+  if (!dos::canonical(name, path))
+    return false;
+  if (dos::label_bears(path)) {
+    dos::fail_with(dos::name_held);
+    return false;
+  }
   // Made with the old file's attributes: DOSBox sets none on a file that exists.
   if (!dos::get_attributes(name, place.attributes))
     return false;
   place.attributes &= kept_attributes;
-  place.name = name;
-  why = InPlace::no;
   return true;
+}
+
+/// True where `role` is the aside name of an output that had no file: nothing is there to move or remove.
+bool nothing_aside(const Replacement& replacement, Role role) {
+  return role == Role::aside && replacement.place.missing;
 }
 
 NameNumber number(Role /*role*/, unsigned attempt) {
@@ -68,13 +91,17 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
   }
   if (dos::error() == dos::file_exists)
     return Result::taken;
-  // The folder takes no new file (a full root directory, a write-protected folder of a network).
-  return dos::error() == dos::access_denied ? Result::refused : Result::failed;
+  // The folder takes no new file (a full root directory, a write-protected folder of a network):
+  // DOS says "access denied", DOSBox "file not found" of a name in a folder that is there.
+  return dos::error() == dos::access_denied || dos::error() == dos::file_not_found ? Result::refused : Result::failed;
 }
 
 bool ready_in_place(const Replacement& replacement, File output) {
   if (replacement.in_place != InPlace::folder)
     return true;
+  // No file to write over where the folder takes no new one: the output cannot be made.
+  if (!output.is_open())
+    return false;
   std::uint32_t size = 0;
   std::uint32_t start = 0;
   const auto at = static_cast<std::uint16_t>(output.handle);
@@ -85,11 +112,13 @@ bool ready_in_place(const Replacement& replacement, File output) {
 }
 
 bool close_old(File& output, bool& made_by_run) {
-  made_by_run = dos::made_by_run(output);
+  made_by_run = false;
   return close_file(output);
 }
 
 Result rename(const Replacement& replacement, Role from, Role to) {
+  if (nothing_aside(replacement, from) || nothing_aside(replacement, to))
+    return Result::done;
   return dos::rename(name_of(replacement, from), name_of(replacement, to)) ? Result::done : Result::failed;
 }
 
@@ -105,6 +134,8 @@ Result rename_new(const Replacement& replacement, Role from, Role to) {
 }
 
 Result remove(const Replacement& replacement, Role role) {
+  if (nothing_aside(replacement, role))
+    return Result::done;
   return dos::remove(name_of(replacement, role)) ? Result::done : Result::failed;
 }
 

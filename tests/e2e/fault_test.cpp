@@ -24,11 +24,12 @@ struct Row {
   bool old_files = true;   ///< over four old outputs, or where the run must create them
   const char* lacks = nullptr;  ///< VORNAK_LACKS, the file system's abilities the run must do without
   unsigned calls_at_most = 2000;
+  bool holds_no_name = false;  ///< the platform makes no file only to hold a name, so none may stay
 };
 
 // Linux: on a file system that exchanges two names, on one that has links but no exchange, and
 // on one with neither (FAT). MS-DOS: a folder of the host, and a FAT disk, whose check must find
-// it sound after every run.
+// it sound after every run; it makes no file only to hold a name, so where none was, none stays.
 const Row rows[] = {
     {"linux", "ExchangeOverOldFiles", false, true, ""},
     {"linux", "ExchangeWithNoOldFiles", false, false, ""},
@@ -39,9 +40,9 @@ const Row rows[] = {
     {"windows", "OverOldFiles", false, true},
     {"windows", "WithNoOldFiles", false, false},
     {"dos", "HostFolderOverOldFiles", false, true, nullptr, 400},
-    {"dos", "HostFolderWithNoOldFiles", false, false, nullptr, 400},
+    {"dos", "HostFolderWithNoOldFiles", false, false, nullptr, 400, true},
     {"dos", "FatDiskOverOldFiles", true, true, nullptr, 400},
-    {"dos", "FatDiskWithNoOldFiles", true, false, nullptr, 400},
+    {"dos", "FatDiskWithNoOldFiles", true, false, nullptr, 400, true},
 };
 
 /// Shows a row by its name in the case's output.
@@ -81,7 +82,7 @@ class Faults : public ToolTest, public testing::WithParamInterface<Row> {};
 
 TEST_P(Faults, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   const Row& row = GetParam();
-  Sweep sweep{.old_files = row.old_files, .calls_at_most = row.calls_at_most};
+  Sweep sweep{.old_files = row.old_files, .calls_at_most = row.calls_at_most, .holds_no_name = row.holds_no_name};
   if (row.lacks != nullptr)
     sweep.env.push_back(std::string("VORNAK_LACKS=") + row.lacks);
 #ifdef VORNAK_MKFS_FAT

@@ -252,7 +252,8 @@ void ToolTest::sweep_faults(const Sweep& sweep) {
     }
     if (outcome.status == 0) {
       expect_fresh();
-      if (rule == nullptr || rule->aftermath != Aftermath::removal) {
+      // Where no old file was and the run made none to hold a name, there is nothing to stay.
+      if (rule == nullptr || rule->aftermath != Aftermath::removal || (!sweep.old_files && sweep.holds_no_name)) {
         expect_names(all);
         continue;
       }

@@ -81,6 +81,7 @@ struct Sweep {
   bool old_files = true;              ///< four old outputs before each run, or none
   std::vector<std::string> env = {};  ///< added to every run's environment, such as VORNAK_LACKS
   unsigned calls_at_most = 2000;      ///< the case fails when the seam has not run out of calls by then
+  bool holds_no_name = false;         ///< the run makes no file only to hold a name: without old files, none may stay
 };
 
 /// A fresh temporary folder for each case, removed afterwards unless the case failed.
