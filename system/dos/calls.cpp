@@ -311,6 +311,13 @@ bool file_table_entry(std::uint16_t handle, unsigned char (&entry)[0x2B]) {
   return true;
 }
 
+std::uint32_t time_of_day() {
+  Registers r;
+  r.ax = 0x2C00;
+  call(r);
+  return ((static_cast<std::uint32_t>(r.cx >> 8) * 60 + (r.cx & 0xFF)) * 60 + (r.dx >> 8)) * 100 + (r.dx & 0xFF);
+}
+
 void catch_break() {
   Registers r;
   r.ax = 0x2523;

@@ -135,6 +135,9 @@ bool disk_free(std::uint8_t drive, DiskSpace& space);
 /// The system file table entry of `handle`, copied into `entry`, where DOS keeps one (INT 2Fh 1220h, then 1216h); false elsewhere, as on DOSBox.
 bool file_table_entry(std::uint16_t handle, unsigned char (&entry)[0x2B]);
 
+/// The time of day in hundredths of a second since midnight (function 2Ch).
+std::uint32_t time_of_day();
+
 /// Points Ctrl-Break (INT 23h) at vornak_break_handler; DOS puts the old vector back from the PSP when the program ends.
 void catch_break();
 

@@ -237,14 +237,39 @@ bool is_list(File list, const char* name) {
   return list.handle == list_handle && dos::canonical(name, path) && same_text(list_canonical, path);
 }
 
+/// Whether the standard stream `handle`, an empty file, is the empty file at `path`, which looks
+/// the same to the two seconds, where DOS keeps no file table. A write of no bytes changes no
+/// byte, but DOSBox's drive of a host folder then gives the stream's file the time of now: once
+/// that is another time than both had, the entry at `path` shows whether it is that file. Where
+/// the time does not move (DOSBox's FAT driver), the two cannot be told apart, and the stream
+/// counts as that file: a false match refuses a run; it never loses a file.
+bool empty_stream_is(std::uint16_t handle, Stream& stream, const char* path) {
+  const std::uint32_t start = dos::time_of_day();
+  Stamp now = stream.stamp;
+  while (now.time == stream.stamp.time && now.date == stream.stamp.date) {
+    std::uint16_t wrote = 0;
+    // Past midnight the difference is huge, and the wait ends too.
+    if (dos::time_of_day() - start > 300 || !dos::write(handle, nullptr, 0, wrote, nullptr) ||
+        !dos::file_time(handle, now.time, now.date))
+      return true;
+  }
+  stream.stamp = now;
+  Stamp entry;
+  return !entry_stamp(path, entry) || entry == now;
+}
+
 bool standard_stream_is(bool error, const char* name) {
   // Asked of the name, not of a second handle: DOSBox's FAT driver loses a cluster when the
   // file the shell writes is opened again. A false match refuses a run; it never loses a file.
-  const Stream& stream = stream_of(error);
+  Stream& stream = stream_of(error);
   char path[128];
   Stamp stamp;
-  return stream.file && dos::canonical(name, path) && on_stream_drive(stream, path) && entry_stamp(path, stamp) &&
-         stamp == stream.stamp && table_says(error ? 2 : 1, path) != Table::another;
+  if (!stream.file || !dos::canonical(name, path) || !on_stream_drive(stream, path) || !entry_stamp(path, stamp) ||
+      stamp != stream.stamp)
+    return false;
+  const std::uint16_t handle = error ? 2 : 1;
+  const Table table = table_says(handle, path);
+  return table == Table::none && stamp.size == 0 ? empty_stream_is(handle, stream, path) : table != Table::another;
 }
 
 bool standard_stream_is_list(bool error, File list) {

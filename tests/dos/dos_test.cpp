@@ -281,6 +281,22 @@ TEST_F(Dos, RootDirectoryWithNoFreeEntryIsWrittenInPlace) {
   fat::expect_sound(image);
 }
 
+TEST_F(Dos, EmptyListWithStandardOutputInANewFileIsWrittenOnAHostFolder) {
+  // DOSBox keeps no file table: the empty list and the new file the shell made for standard
+  // output look alike when both are made within two seconds, as DOS makes them here, one just
+  // before the other. A run of its own for each, as any may come within the same two seconds.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& name : strays({}))
+      std::filesystem::remove_all(dir / name);
+    const Outcome outcome = run({.args = {"LIST.TXT"}, .env = {"VORNAK_DOS_SETUP=rem > LIST.TXT", "VORNAK_DOS_STDOUT=>OUT.TXT"}});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(read("OUT.TXT"), said(success));
+    EXPECT_EQ(read("LIST.TXT"), "");
+    expect_files(files_for({}));
+  }
+}
+
 TEST_F(Dos, ShorterListOnAFatDiskLeavesNoOldTail) {
   // The old files are longer than the new ones: on FAT a write of no bytes at a position does
   // not end a file there, so only new files can be trusted to end where they should.
