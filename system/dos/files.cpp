@@ -309,8 +309,19 @@ bool cut_file(File output, std::uint64_t length) {
   if (!dos::seek(handle(output), dos::from_start, static_cast<std::int32_t>(length), position) ||
       !dos::write(handle(output), nullptr, 0, wrote, "write"))
     return false;
-  if (Watch* watched = watch_of(output))
-    watched->allocated = watched->position = position;
+  // A file (a device is not watched) that DOSBox's FAT driver did not cut keeps a tail of its
+  // old bytes: that is a failed write, not a success.
+  Watch* watched = watch_of(output);
+  if (watched == nullptr)
+    return true;
+  std::uint32_t end = 0;
+  if (!dos::seek(handle(output), dos::from_end, 0, end))
+    return false;
+  if (end != position) {
+    dos::fail_with(dos::write_fault);
+    return false;
+  }
+  watched->allocated = watched->position = position;
   return true;
 }
 

@@ -262,23 +262,34 @@ TEST_F(Dos, OutputNameThatALabelAlsoBearsIsRefusedBeforeAnyNameChanges) {
 
 TEST_F(Dos, RootDirectoryWithNoFreeEntryIsWrittenInPlace) {
   // No new file can be made beside the outputs: each is written where it stands, as the
-  // README says, and every other file stays. The new files are longer than the old ones, which
-  // DOSBox's FAT driver could not cut.
-  Contents files = old_outputs();
-  files.emplace_back("LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n");
-  // A root of 16 entries, the fewest mkfs.fat makes: the five files and users' files fill it.
-  for (int user = 0; files.size() < 16; ++user)
-    files.emplace_back("USER" + std::to_string(user) + ".TXT", "user's file " + std::to_string(user));
-  const std::string image = (dir / "floppy.img").string();
-  fat::make(image, 1440, files, "-r 16");
-  const Outcome outcome = run({.args = {"LIST.TXT"}, .env = fat::drive_a(image)});
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, said(success));
-  expect_files_on_floppy(image, two_entries());
-  for (std::size_t at = 4; at < files.size(); ++at)
-    EXPECT_EQ(fat::read(image, files[at].first), files[at].second) << files[at].first;
-  EXPECT_EQ(fat::names(image), names_of(files));
-  fat::expect_sound(image);
+  // README says, and every other file stays. DOSBox's FAT driver cannot cut a file shorter, so
+  // old files longer than the new ones fail the run with the write message, never with success
+  // over a tail of old bytes.
+  for (const bool longer : {false, true}) {
+    SCOPED_TRACE(longer ? "old files longer than the new ones" : "old files shorter than the new ones");
+    Contents files;
+    for (const auto& name : dos_names)
+      files.emplace_back(name, longer ? std::string(400, 'o') : "old " + name);
+    files.emplace_back("LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n");
+    // A root of 16 entries, the fewest mkfs.fat makes: the five files and users' files fill it.
+    for (int user = 0; files.size() < 16; ++user)
+      files.emplace_back("USER" + std::to_string(user) + ".TXT", "user's file " + std::to_string(user));
+    const std::string image = (dir / "floppy.img").string();
+    fat::make(image, 1440, files, "-r 16");
+    const Outcome outcome = run({.args = {"LIST.TXT"}, .env = fat::drive_a(image)});
+    if (longer) {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.out, said("Win32 用の出力ファイルに書き込めません"));
+    } else {
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.out, said(success));
+      expect_files_on_floppy(image, two_entries());
+    }
+    for (std::size_t at = 4; at < files.size(); ++at)
+      EXPECT_EQ(fat::read(image, files[at].first), files[at].second) << files[at].first;
+    EXPECT_EQ(fat::names(image), names_of(files));
+    fat::expect_sound(image);
+  }
 }
 
 TEST_F(Dos, EmptyListWithStandardOutputInANewFileIsWrittenOnAHostFolder) {
