@@ -36,7 +36,7 @@ struct Watch {
 Watch watches[6];
 
 /// Watches `file` from `position`, its clusters holding at least `allocated` bytes.
-void watch(File file, std::uint16_t info, std::uint32_t position, std::uint32_t allocated) {
+void start_watch(File file, std::uint16_t info, std::uint32_t position, std::uint32_t allocated) {
   for (Watch& free : watches) {
     if (!free.used) {
       free = {true, handle(file), static_cast<std::uint8_t>((info & 0x3F) + 1), position, allocated};
@@ -164,7 +164,7 @@ std::uint16_t list_handle = 0xFFFF;
 }  // namespace
 
 void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
-  watch(file, info, 0, size);
+  start_watch(file, info, 0, size);
 }
 
 void dos::watch_stream(std::uint16_t handle) {
@@ -180,7 +180,7 @@ void dos::watch_stream(std::uint16_t handle) {
   std::uint32_t back = 0;
   if (dos::device_info(handle, info) && (info & 0x80) == 0 && dos::seek(handle, dos::from_here, 0, here) &&
       dos::seek(handle, dos::from_end, 0, size) && dos::seek(handle, dos::from_start, static_cast<std::int32_t>(here), back))
-    watch(File{handle}, info, here, size);
+    start_watch(File{handle}, info, here, size);
 }
 
 int last_error() {
