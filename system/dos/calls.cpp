@@ -13,6 +13,9 @@ struct Registers {
 
 std::uint16_t last_failure = 0;
 
+/// Set while an OutsideSeam lives.
+bool outside_seam = false;
+
 /// Calls DOS; false when it reports an error (carry set), whose code is then in `ax`. The carry
 /// is cleared first: functions that report no error leave it as it was.
 // cppcheck-suppress constParameter ; the assembly writes every register back into `r`
@@ -29,7 +32,7 @@ bool call(Registers& r) {
 
 /// True when the test build fails this call, with write_fault as its reason.
 inline bool faulted(const char* name) {
-  return injected_fault(name);
+  return !outside_seam && injected_fault(name);
 }
 
 /// A pointer as the 16-bit offset DOS takes with DS or ES.
@@ -242,6 +245,40 @@ bool find_first(const char* pattern, std::uint16_t attributes, FindData& found) 
   return call(r);
 }
 
+bool find_next(FindData& found) {
+  if (faulted("find_next"))
+    return false;
+  Registers r;
+  r.ax = 0x1A00;
+  r.dx = offset(&found);
+  call(r);
+  r = {};
+  r.ax = 0x4F00;
+  return call(r);
+}
+
+OutsideSeam::OutsideSeam(bool outside) : was_(outside_seam) {
+  outside_seam = outside_seam || outside;
+}
+
+OutsideSeam::~OutsideSeam() {
+  outside_seam = was_;
+}
+
+bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector, unsigned char (&bytes)[512]) {
+  if (faulted("read_sector"))
+    return false;
+  std::uint32_t eax = 0x0201;
+  std::uint32_t ebx = offset(bytes);
+  std::uint32_t ecx = static_cast<std::uint32_t>((cylinder & 0xFF) << 8 | (cylinder >> 2 & 0xC0) | sector);
+  std::uint32_t edx = static_cast<std::uint32_t>(head) << 8 | disk;
+  bool carry = false;
+  asm volatile("clc\n\tint $0x13" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry) : : "esi", "edi", "memory");
+  if (carry)
+    last_failure = 0x15;
+  return !carry;
+}
+
 bool disk_free(std::uint8_t drive, DiskSpace& space) {
   if (faulted("disk_free"))
     return false;
@@ -272,6 +309,13 @@ bool file_table_entry(std::uint16_t handle, unsigned char (&entry)[0x2B]) {
     return false;
   copy_far(segment, at, entry, sizeof entry);
   return true;
+}
+
+std::uint32_t time_of_day() {
+  Registers r;
+  r.ax = 0x2C00;
+  call(r);
+  return ((static_cast<std::uint32_t>(r.cx >> 8) * 60 + (r.cx & 0xFF)) * 60 + (r.dx >> 8)) * 100 + (r.dx & 0xFF);
 }
 
 void catch_break() {

@@ -25,6 +25,7 @@ enum Error : std::uint16_t {
   write_fault = 0x1D,  ///< also what the test build's fault seam reports
   disk_full = 0x27,    ///< DOS's own code for a full disk, also given for a short write
   file_exists = 0x50,
+  name_held = 0x100,   ///< the tool's own: a label or a folder bears an output's name
 };
 
 /// File attributes as DOS keeps them in a directory entry.
@@ -32,6 +33,7 @@ enum Attribute : std::uint16_t {
   read_only = 0x01,
   hidden = 0x02,
   system = 0x04,
+  label = 0x08,  ///< the volume label, an entry of the root directory that is no file
   directory = 0x10,
   archive = 0x20,
 };
@@ -102,6 +104,25 @@ static_assert(sizeof(FindData) == 43);
 /// The first file matching `pattern` with no attribute beyond `attributes` (functions 1Ah and 4Eh).
 bool find_first(const char* pattern, std::uint16_t attributes, FindData& found);
 
+/// The next match of the search that find_first() began in `found` (function 4Fh).
+bool find_next(FindData& found);
+
+/// Keeps the calls made while it lives out of the test build's seam where `outside`, as the
+/// standard streams' writes are: a test of a failed call must still read what the run said.
+class OutsideSeam {
+ public:
+  explicit OutsideSeam(bool outside = true);
+  ~OutsideSeam();
+  OutsideSeam(const OutsideSeam&) = delete;
+  OutsideSeam& operator=(const OutsideSeam&) = delete;
+
+ private:
+  bool was_;
+};
+
+/// Reads sector `sector` (from 1) of head `head` and cylinder `cylinder` of the BIOS's disk `disk` (0 for A:) into `bytes` (INT 13h function 02h).
+bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector, unsigned char (&bytes)[512]);
+
 /// How much room a drive has (function 36h).
 struct DiskSpace {
   std::uint16_t free_clusters = 0;
@@ -113,6 +134,9 @@ bool disk_free(std::uint8_t drive, DiskSpace& space);
 
 /// The system file table entry of `handle`, copied into `entry`, where DOS keeps one (INT 2Fh 1220h, then 1216h); false elsewhere, as on DOSBox.
 bool file_table_entry(std::uint16_t handle, unsigned char (&entry)[0x2B]);
+
+/// The time of day in hundredths of a second since midnight (function 2Ch).
+std::uint32_t time_of_day();
 
 /// Points Ctrl-Break (INT 23h) at vornak_break_handler; DOS puts the old vector back from the PSP when the program ends.
 void catch_break();

@@ -1,7 +1,8 @@
 // MS-DOS: the files of a run through DOS's handles. DOS runs one program at a time, so there is
-// no lock to take and no other run to replace a file. FAT has no links, so one file has one fully
-// qualified name; a standard stream, open before the run starts, is told from a named file by
-// what its handle and the file's directory entry both show.
+// no lock to take, no other run to replace a file and no file to make only to hold a name. FAT
+// has no links, so one file has one fully qualified name; a standard stream, open before the
+// run starts, is told from a named file by what its handle and the file's directory entry both
+// show.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,16 @@ struct Watch {
 
 // A run watches at most its four new files, or its outputs written in place, and its streams.
 Watch watches[6];
+
+/// Watches `file` from `position`, its clusters holding at least `allocated` bytes.
+void start_watch(File file, std::uint16_t info, std::uint32_t position, std::uint32_t allocated) {
+  for (Watch& free : watches) {
+    if (!free.used) {
+      free = {true, handle(file), static_cast<std::uint8_t>((info & 0x3F) + 1), position, allocated};
+      return;
+    }
+  }
+}
 
 Watch* watch_of(File file) {
   for (Watch& watch : watches) {
@@ -80,6 +91,7 @@ struct Stamp {
 /// A standard stream as the run found it: a file or not, and which.
 struct Stream {
   bool asked = false;
+  bool watched = false;     ///< its writes guarded, where it is a file
   bool file = false;        ///< a file on a disk, not a device
   std::uint8_t drive = 0;   ///< its drive, 0 for A:
   Stamp stamp;
@@ -112,34 +124,37 @@ bool entry_stamp(const char* path, Stamp& stamp) {
   return true;
 }
 
-/// The last part of the canonical `path` as a directory entry spells it: 8 and 3 bytes, blank-padded.
-void entry_name(const char* path, char (&name)[11]) {
-  const char* last = path + last_part(path, true).start;
-  for (char& c : name)
-    c = ' ';
-  std::size_t to = 0;
-  for (; *last != '\0'; ++last) {
-    if (*last == '.') {
-      to = 8;
-    } else if (to < sizeof name) {
-      name[to++] = *last;
-    }
-  }
-}
+/// What DOS's system file table says of `handle` and the file at `path`.
+enum class Table : std::uint8_t { none, same, another };
 
-/// True where DOS keeps a system file table entry for `handle` and it names a file other than
-/// the one at `path`. DOSBox keeps none; there the drive, size and time stand for the name.
-bool table_names_another(std::uint16_t handle, const char* path) {
+/// Whether DOS keeps a system file table entry for `handle`, and whether it names the file at
+/// `path`. DOSBox keeps none; there the drive, size and time stand for the name.
+Table table_says(std::uint16_t handle, const char* path) {
   unsigned char entry[0x2B];
   if (!dos::file_table_entry(handle, entry) || entry[0x20] <= ' ')
-    return false;
+    return Table::none;
   char wanted[11];
-  entry_name(path, wanted);
+  dos::entry_name(path, wanted);
   for (std::size_t c = 0; c < sizeof wanted; ++c) {
     if (entry[0x20 + c] != static_cast<unsigned char>(wanted[c]))
-      return true;
+      return Table::another;
   }
-  return false;
+  return Table::same;
+}
+
+/// The standard stream `error` chooses, asked once: a file or not, and which.
+Stream& stream_of(bool error) {
+  Stream& stream = streams[error ? 1 : 0];
+  if (!stream.asked) {
+    stream.asked = true;
+    stream.file = stream_file(error ? 2 : 1, stream.drive, stream.stamp);
+  }
+  return stream;
+}
+
+/// True when the canonical `path` is on the drive of the stream, which is a file.
+bool on_stream_drive(const Stream& stream, const char* path) {
+  return stream.file && path[1] == ':' && path[0] - 'A' == stream.drive;
 }
 
 // The canonical name of the list as it was opened, for the outputs' comparisons with it.
@@ -149,12 +164,23 @@ std::uint16_t list_handle = 0xFFFF;
 }  // namespace
 
 void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
-  for (Watch& free : watches) {
-    if (!free.used) {
-      free = {true, handle(file), static_cast<std::uint8_t>((info & 0x3F) + 1), 0, size};
-      return;
-    }
-  }
+  start_watch(file, info, 0, size);
+}
+
+void dos::watch_stream(std::uint16_t handle) {
+  Stream& stream = streams[handle - 1];
+  if (stream.watched)
+    return;
+  stream.watched = true;
+  // Outside the seam, as the stream's writes are. A stream that cannot be asked is left as it is.
+  const dos::OutsideSeam outside;
+  std::uint16_t info = 0;
+  std::uint32_t here = 0;
+  std::uint32_t size = 0;
+  std::uint32_t back = 0;
+  if (dos::device_info(handle, info) && (info & 0x80) == 0 && dos::seek(handle, dos::from_here, 0, here) &&
+      dos::seek(handle, dos::from_end, 0, size) && dos::seek(handle, dos::from_start, static_cast<std::int32_t>(here), back))
+    start_watch(File{handle}, info, here, size);
 }
 
 int last_error() {
@@ -200,6 +226,8 @@ bool open_output(const char* name, File& output) {
     output.handle = opened;
     return true;
   }
+  // Where no file is, the name stays free until the whole new file takes it: nothing is made
+  // at it, and DOS runs no other program meanwhile.
   return dos::error() == dos::file_not_found;
 }
 
@@ -227,21 +255,39 @@ bool is_list(File list, const char* name) {
   return list.handle == list_handle && dos::canonical(name, path) && same_text(list_canonical, path);
 }
 
+/// Whether the standard stream `handle`, an empty file, is the empty file at `path`, which looks
+/// the same to the two seconds, where DOS keeps no file table. A write of no bytes changes no
+/// byte, but DOSBox's drive of a host folder then gives the stream's file the time of now: once
+/// that is another time than both had, the entry at `path` shows whether it is that file. Where
+/// the time does not move (DOSBox's FAT driver), the two cannot be told apart, and the stream
+/// counts as that file: a false match refuses a run; it never loses a file.
+bool empty_stream_is(std::uint16_t handle, Stream& stream, const char* path) {
+  const std::uint32_t start = dos::time_of_day();
+  Stamp now = stream.stamp;
+  while (now.time == stream.stamp.time && now.date == stream.stamp.date) {
+    std::uint16_t wrote = 0;
+    // Past midnight the difference is huge, and the wait ends too.
+    if (dos::time_of_day() - start > 300 || !dos::write(handle, nullptr, 0, wrote, nullptr) ||
+        !dos::file_time(handle, now.time, now.date))
+      return true;
+  }
+  stream.stamp = now;
+  Stamp entry;
+  return !entry_stamp(path, entry) || entry == now;
+}
+
 bool standard_stream_is(bool error, const char* name) {
   // Asked of the name, not of a second handle: DOSBox's FAT driver loses a cluster when the
   // file the shell writes is opened again. A false match refuses a run; it never loses a file.
-  const std::uint16_t handle = error ? 2 : 1;
-  Stream& stream = streams[error ? 1 : 0];
-  if (!stream.asked) {
-    stream.asked = true;
-    stream.file = stream_file(handle, stream.drive, stream.stamp);
-  }
-  if (!stream.file)
-    return false;
+  Stream& stream = stream_of(error);
   char path[128];
   Stamp stamp;
-  return dos::canonical(name, path) && path[1] == ':' && path[0] - 'A' == stream.drive && entry_stamp(path, stamp) &&
-         stamp == stream.stamp && !table_names_another(handle, path);
+  if (!stream.file || !dos::canonical(name, path) || !on_stream_drive(stream, path) || !entry_stamp(path, stamp) ||
+      stamp != stream.stamp)
+    return false;
+  const std::uint16_t handle = error ? 2 : 1;
+  const Table table = table_says(handle, path);
+  return table == Table::none && stamp.size == 0 ? empty_stream_is(handle, stream, path) : table != Table::another;
 }
 
 bool standard_stream_is_list(bool error, File list) {
@@ -281,8 +327,19 @@ bool cut_file(File output, std::uint64_t length) {
   if (!dos::seek(handle(output), dos::from_start, static_cast<std::int32_t>(length), position) ||
       !dos::write(handle(output), nullptr, 0, wrote, "write"))
     return false;
-  if (Watch* watched = watch_of(output))
-    watched->allocated = watched->position = position;
+  // A file (a device is not watched) that DOSBox's FAT driver did not cut keeps a tail of its
+  // old bytes: that is a failed write, not a success.
+  Watch* watched = watch_of(output);
+  if (watched == nullptr)
+    return true;
+  std::uint32_t end = 0;
+  if (!dos::seek(handle(output), dos::from_end, 0, end))
+    return false;
+  if (end != position) {
+    dos::fail_with(dos::write_fault);
+    return false;
+  }
+  watched->allocated = watched->position = position;
   return true;
 }
 
@@ -290,7 +347,13 @@ std::size_t write_some(File to, const char* bytes, std::size_t size, const char*
   Watch* watched = watch_of(to);
   const std::uint16_t chunk = size > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(size);
   std::uint16_t wrote = 0;
-  if ((watched != nullptr && !room_for(*watched, chunk)) || !dos::write(handle(to), bytes, chunk, wrote, call))
+  {
+    // The guard of a write kept out of the seam is kept out with it.
+    const dos::OutsideSeam outside(call == nullptr);
+    if (watched != nullptr && !room_for(*watched, chunk))
+      return 0;
+  }
+  if (!dos::write(handle(to), bytes, chunk, wrote, call))
     return 0;
   if (watched != nullptr)
     watched->position += wrote;

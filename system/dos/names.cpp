@@ -57,6 +57,60 @@ bool dos::canonical(const char* name, char (&path)[128]) {
   return true;
 }
 
+void dos::entry_name(const char* path, char (&name)[11]) {
+  const char* last = path + last_part(path, true).start;
+  for (char& c : name)
+    c = ' ';
+  std::size_t to = 0;
+  for (; *last != '\0'; ++last) {
+    if (*last == '.') {
+      to = 8;
+    } else if (to < sizeof name) {
+      name[to++] = *last;
+    }
+  }
+}
+
+bool dos::label_bears(const char* path) {
+  // DOSBox hides the label from every search, yet takes it for a file of that name once no
+  // file bears it: only the root directory's own sectors show it. They are read through the
+  // BIOS, which knows the floppy disks alone by the numbers of their drives.
+  const std::size_t start = last_part(path, true).start;
+  if (path[1] != ':' || (path[0] != 'A' && path[0] != 'B') || start != 3)
+    return false;
+  static unsigned char sector[512];
+  const auto disk = static_cast<std::uint8_t>(path[0] - 'A');
+  const auto word = [](std::size_t at) { return static_cast<unsigned>(sector[at] | sector[at + 1] << 8); };
+  if (!read_sector(disk, 0, 0, 1, sector))
+    return false;
+  const unsigned per_track = word(0x18);
+  const unsigned heads = word(0x1A);
+  // A boot sector of another kind of disk says nothing this reading can use.
+  if (word(0x0B) != sizeof sector || per_track == 0 || heads == 0)
+    return false;
+  const unsigned root = word(0x0E) + sector[0x10] * word(0x16);
+  const unsigned root_sectors = word(0x11) / 16;
+  char wanted[11];
+  entry_name(path, wanted);
+  for (unsigned at = root; at < root + root_sectors; ++at) {
+    if (!read_sector(disk, static_cast<std::uint16_t>(at / per_track / heads), static_cast<std::uint8_t>(at / per_track % heads),
+                     static_cast<std::uint8_t>(at % per_track + 1), sector))
+      return false;
+    for (std::size_t entry = 0; entry < sizeof sector; entry += 32) {
+      // The end of the directory; a long name's part, which is no label, has every low bit set.
+      if (sector[entry] == 0)
+        return false;
+      const unsigned char attributes = sector[entry + 11];
+      bool same = (attributes & label) != 0 && (attributes & 0x0F) != 0x0F;
+      for (std::size_t c = 0; same && c < sizeof wanted; ++c)
+        same = sector[entry + c] == static_cast<unsigned char>(wanted[c]);
+      if (same)
+        return true;
+    }
+  }
+  return false;
+}
+
 void dos::derived_name(const char* name, char marker, unsigned number, char (&derived)[128]) {
   // Room behind the folder for an 8-byte base, the point, the extension and the NUL.
   constexpr std::size_t room = sizeof derived - 13;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "system/dos/calls.h"
+#include "system/dos/files.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/process.h"
@@ -113,17 +114,23 @@ std::string_view error_text(int code) {
       return "disk full";
     case dos::file_exists:
       return "file exists";
+    case dos::name_held:
+      return "a volume label or a folder bears this name";
     default:
       return "DOS error";
   }
 }
 
-// Outside the seam: a test of a failed call must still read what the run said.
+// Outside the seam: a test of a failed call must still read what the run said. A stream into a
+// file on a disk is guarded as the outputs are: DOSBox's FAT driver would give it a cluster that
+// another file holds when none is free.
 bool write_standard_output(std::string_view bytes) {
+  dos::watch_stream(1);
   return write_all(File{1}, bytes.data(), bytes.size(), nullptr);
 }
 
 void write_standard_error(std::string_view bytes) {
+  dos::watch_stream(2);
   write_all(File{2}, bytes.data(), bytes.size(), nullptr);
 }
 

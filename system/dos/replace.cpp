@@ -36,20 +36,33 @@ bool borne(const char* name) {
 bool examine(const char* name, File output, Place& place, InPlace& why) {
   place.name = name;
   why = InPlace::no;
-  // Nothing bears the name: no attributes to keep, and the drive is the new file's own.
-  if (!output.is_open())
+  char path[128];
+  // No file stood at the name: the new file is made on the drive the name is on. A label or a
+  // folder of that name failed the output's open already.
+  if (!output.is_open()) {
+    if (!dos::canonical(name, path))
+      return false;
+    place.device = static_cast<std::uint16_t>(path[0] - 'A');
     return true;
+  }
   // A character device (NUL, a printer) is written where it is.
   if (!dos::device_info(static_cast<std::uint16_t>(output.handle), place.device))
     return false;
-  why = InPlace::not_regular;
-  if ((place.device & 0x80) != 0)
+  if ((place.device & 0x80) != 0) {
+    why = InPlace::not_regular;
     return true;
+  }
+  // The old file could go aside, but neither it nor the new one could then take the name.
+  if (!dos::canonical(name, path))
+    return false;
+  if (dos::label_bears(path)) {
+    dos::fail_with(dos::name_held);
+    return false;
+  }
   // Made with the old file's attributes: DOSBox sets none on a file that exists.
   if (!dos::get_attributes(name, place.attributes))
     return false;
   place.attributes &= kept_attributes;
-  why = InPlace::no;
   return true;
 }
 
@@ -67,24 +80,22 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
   // Function 5Bh fails where anything bears the name: a file of the user's is never touched.
   if (dos::create_new(fresh, replacement.place.attributes, opened)) {
     made.handle = opened;
-    std::uint16_t info = replacement.place.device;
-    if (replacement.no_old && !dos::device_info(opened, info)) {
-      close_file(made);
-      dos::remove(fresh);
-      return Result::failed;
-    }
-    dos::watch_writes(made, info, 0);
+    dos::watch_writes(made, replacement.place.device, 0);
     return Result::done;
   }
   if (dos::error() == dos::file_exists)
     return Result::taken;
-  // The folder takes no new file (a full root directory, a write-protected folder of a network).
-  return dos::error() == dos::access_denied ? Result::refused : Result::failed;
+  // The folder takes no new file (a full root directory, a write-protected folder of a network):
+  // DOS says "access denied", DOSBox "file not found" of a name in a folder that is there.
+  return dos::error() == dos::access_denied || dos::error() == dos::file_not_found ? Result::refused : Result::failed;
 }
 
 bool ready_in_place(const Replacement& replacement, File output) {
   if (replacement.in_place != InPlace::folder)
     return true;
+  // No file to write over where the folder takes no new one: the output cannot be made.
+  if (!output.is_open())
+    return false;
   std::uint32_t size = 0;
   std::uint32_t start = 0;
   const auto at = static_cast<std::uint16_t>(output.handle);

@@ -177,6 +177,137 @@ TEST_F(Dos, DiskWithNoFreeClusterKeepsEveryOldFileAndTheDiskSound) {
   fat::expect_sound(image);
 }
 
+/// A FAT floppy image of 160 KiB holding `files` and then one file that takes every free cluster; `files` gains it.
+std::string full_floppy(const std::filesystem::path& dir, Contents& files) {
+  const std::string image = (dir / "floppy.img").string();
+  fat::make(image, 160, files);
+  const long room = fat::free_bytes(image);
+  EXPECT_GT(room, 0);
+  files.emplace_back("FILL.DAT", std::string(static_cast<std::size_t>(room > 0 ? room : 0), 'f'));
+  fat::put(image, "FILL.DAT", files.back().second);
+  EXPECT_EQ(fat::free_bytes(image), 0);
+  return image;
+}
+
+/// The names of `files`, as mdir sorts them.
+std::vector<std::string> names_of(const Contents& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, contents] : files)
+    names.push_back(name);
+  return sorted(names);
+}
+
+TEST_F(Dos, StandardOutputIntoAFileOnAFullDiskIsLostAndTheDiskStaysSound) {
+  // DOSBox's FAT driver gives a file on a disk with no free cluster one that another file
+  // holds, or a sector of the root directory: the run's own writes to standard output must not
+  // reach it. Many small files put the root's sectors where such a write lands.
+  write("list.txt", "192.168.0.255\r\n10.0.0.255\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool outputs_on_floppy;  ///< the run's directory is the full disk's, or a folder of the host
+  };
+  const Case cases[] = {
+      {"a run in the full disk's directory", {"C:\\LIST.TXT"}, true},
+      {"the help", {"--help"}, true},
+      {"a run whose outputs go to a folder of the host", {"LIST.TXT"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : strays({"list.txt"}))
+      std::filesystem::remove_all(dir / name);
+    Contents old = old_outputs();
+    for (int user = 0; user < 40; ++user)
+      old.emplace_back("USER" + std::to_string(user) + ".TXT", "user's file " + std::to_string(user));
+    const std::string image = full_floppy(dir, old);
+    std::vector<std::string> env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_STDOUT=>A:\\OUT.TXT"};
+    if (c.outputs_on_floppy)
+      env.emplace_back("VORNAK_DOS_SETUP=a:");
+    const Outcome outcome = run({.args = c.args, .env = env});
+    // Standard output was lost: the run goes on without it, and says so on the screen.
+    EXPECT_EQ(outcome.status, 1);
+    fat::expect_sound(image);
+    expect_on_floppy(image, old);
+    std::vector<std::string> expected = names_of(old);
+    expected.push_back("OUT.TXT");
+    EXPECT_EQ(fat::names(image), sorted(expected));
+    EXPECT_EQ(fat::read(image, "OUT.TXT"), "");
+    if (!c.outputs_on_floppy) {
+      expect_files(two_entries());
+      EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst", "floppy.img"}), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(Dos, OutputNameThatALabelAlsoBearsIsRefusedBeforeAnyNameChanges) {
+  // A volume label spelled as an output, "IP      LST", bears its name: DOSBox's FAT driver would
+  // let IP.LST go aside and then give its name to no file, the new one or the old.
+  for (const bool old_files : {true, false}) {
+    SCOPED_TRACE(old_files ? "old files" : "no old files");
+    Contents files = {{"LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n"}};
+    if (old_files) {
+      const Contents old = old_outputs();
+      files.insert(files.end(), old.begin(), old.end());
+    }
+    const std::string image = (dir / "floppy.img").string();
+    fat::make(image, 1440, files, "-n 'IP      LST'");
+    const Outcome outcome = run({.args = {"LIST.TXT"}, .env = fat::drive_a(image)});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, said("Java,X用出力ファイルをオープンできません"));
+    expect_on_floppy(image, files);
+    EXPECT_EQ(fat::names(image), names_of(files));
+    fat::expect_sound(image);
+  }
+}
+
+TEST_F(Dos, RootDirectoryWithNoFreeEntryIsWrittenInPlace) {
+  // No new file can be made beside the outputs: each is written where it stands, as the
+  // README says, and every other file stays. DOSBox's FAT driver cannot cut a file shorter, so
+  // old files longer than the new ones fail the run with the write message, never with success
+  // over a tail of old bytes.
+  for (const bool longer : {false, true}) {
+    SCOPED_TRACE(longer ? "old files longer than the new ones" : "old files shorter than the new ones");
+    Contents files;
+    for (const auto& name : dos_names)
+      files.emplace_back(name, longer ? std::string(400, 'o') : "old " + name);
+    files.emplace_back("LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n");
+    // A root of 16 entries, the fewest mkfs.fat makes: the five files and users' files fill it.
+    for (int user = 0; files.size() < 16; ++user)
+      files.emplace_back("USER" + std::to_string(user) + ".TXT", "user's file " + std::to_string(user));
+    const std::string image = (dir / "floppy.img").string();
+    fat::make(image, 1440, files, "-r 16");
+    const Outcome outcome = run({.args = {"LIST.TXT"}, .env = fat::drive_a(image)});
+    if (longer) {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.out, said("Win32 用の出力ファイルに書き込めません"));
+    } else {
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.out, said(success));
+      expect_files_on_floppy(image, two_entries());
+    }
+    for (std::size_t at = 4; at < files.size(); ++at)
+      EXPECT_EQ(fat::read(image, files[at].first), files[at].second) << files[at].first;
+    EXPECT_EQ(fat::names(image), names_of(files));
+    fat::expect_sound(image);
+  }
+}
+
+TEST_F(Dos, EmptyListWithStandardOutputInANewFileIsWrittenOnAHostFolder) {
+  // DOSBox keeps no file table: the empty list and the new file the shell made for standard
+  // output look alike when both are made within two seconds, as DOS makes them here, one just
+  // before the other. A run of its own for each, as any may come within the same two seconds.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& name : strays({}))
+      std::filesystem::remove_all(dir / name);
+    const Outcome outcome = run({.args = {"LIST.TXT"}, .env = {"VORNAK_DOS_SETUP=rem > LIST.TXT", "VORNAK_DOS_STDOUT=>OUT.TXT"}});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(read("OUT.TXT"), said(success));
+    EXPECT_EQ(read("LIST.TXT"), "");
+    expect_files(files_for({}));
+  }
+}
+
 TEST_F(Dos, ShorterListOnAFatDiskLeavesNoOldTail) {
   // The old files are longer than the new ones: on FAT a write of no bytes at a position does
   // not end a file there, so only new files can be trusted to end where they should.

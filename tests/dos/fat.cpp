@@ -32,9 +32,10 @@ std::string host_file(const std::string& path) {
 
 }  // namespace
 
-void make(const std::string& image, int kibibytes, const Contents& files) {
+void make(const std::string& image, int kibibytes, const Contents& files, const std::string& options) {
   std::filesystem::remove(image);
-  const std::string command = std::string(VORNAK_MKFS_FAT) + " -C " + image + " " + std::to_string(kibibytes) + " >/dev/null";
+  const std::string command =
+      std::string(VORNAK_MKFS_FAT) + " " + options + " -C " + image + " " + std::to_string(kibibytes) + " >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
   for (const auto& [name, contents] : files)
     put(image, name, contents);

@@ -10,8 +10,8 @@
 
 namespace vornak_test::fat {
 
-/// Makes a FAT floppy image of `kibibytes` at `image`, holding `files` in this order.
-void make(const std::string& image, int kibibytes, const Contents& files);
+/// Makes a FAT floppy image of `kibibytes` at `image`, holding `files` in this order; `options` go to mkfs.fat (a label, the root's size).
+void make(const std::string& image, int kibibytes, const Contents& files, const std::string& options = "");
 
 /// Copies a file of `contents` onto the image as `name`.
 void put(const std::string& image, const std::string& name, const std::string& contents);
