@@ -115,7 +115,7 @@ std::string_view error_text(int code) {
     case dos::file_exists:
       return "file exists";
     case dos::name_held:
-      return "a volume label or a folder bears this name";
+      return "a volume label or a directory bears this name";
     default:
       return "DOS error";
   }
