@@ -30,14 +30,14 @@ namespace {
 
 /// `message`, or no bytes at all where the edition never says the message named `name`.
 constexpr Message kept(std::string_view name, Message message) {
-  return may_say(name) ? message : Message{"", "", "", ""};
+  return may_say(name) ? message : Message{{""}, "", "", {""}};
 }
 
 }  // namespace
 
 // Made when the tool is built: no code runs to fill them in.
 #define VORNAK_MESSAGE(name, japanese, english) \
-  constinit const Message name = kept(#name, {japanese, name##_shift_jis, english, name##_euc_jp});
+  constinit const Message name = kept(#name, {{japanese}, name##_shift_jis, english, {name##_euc_jp}});
 #include "run/messages.inc"
 #undef VORNAK_MESSAGE
 
