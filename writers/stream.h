@@ -41,7 +41,7 @@ struct Stream {
 /// Hands the buffered bytes to the file; false once any write to it has failed.
 bool flush(Stream& out);
 
-/// Writes out the buffer and moves the write position back to the start of the file; false on failure.
+/// Moves the write position back to the start of the file, first writing out the buffer unless it holds the file from its start; false on failure.
 bool seek_start(Stream& out);
 
 /// Writes out the first buffer_size bytes and moves the rest to the front.
