@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 
 #include <sys/types.h>
 
@@ -15,8 +16,9 @@ struct Place {
   mode_t mode = 0;            ///< the old file's mode, owner and group, as examine() found them
   uid_t owner = 0;
   gid_t group = 0;
-  ssize_t attributes = 0;     ///< bytes of the old file's attribute names, as examine() listed them; -1 where that failed
-  int attributes_error = 0;   ///< why the list failed
+  bool listed = false;        ///< examine() could list the old file's attribute names
+  int attributes_error = 0;   ///< why not, where it could not
+  std::size_t attributes = 0;  ///< bytes of the names it listed
   bool capability = false;    ///< the old file has file capabilities, which a write drops
 };
 

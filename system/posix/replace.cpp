@@ -162,8 +162,8 @@ ssize_t attribute_names(int of, char (&names)[65536]) {
 /// True when the old file `fd` has an access control list, which a rename would drop.
 // Told by the names examine() listed; asked of the file where they could not be listed.
 bool has_access_list(int fd, const Place& place) {
-  if (place.attributes >= 0)
-    return listed(old_names, place.attributes, "system.posix_acl_access");
+  if (place.listed)
+    return listed(old_names, static_cast<ssize_t>(place.attributes), "system.posix_acl_access");
   return !injected_fault("fgetxattr") && ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
 }
 
@@ -189,9 +189,11 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
     return true;
   }
   // Listed once, for the copy of the attributes too.
-  place.attributes = attribute_names(fd, old_names);
-  place.attributes_error = place.attributes < 0 ? errno : 0;
-  place.capability = place.attributes > 0 && listed(old_names, place.attributes, "security.capability");
+  const ssize_t names = attribute_names(fd, old_names);
+  place.listed = names >= 0;
+  place.attributes_error = place.listed ? 0 : errno;
+  place.attributes = place.listed ? static_cast<std::size_t>(names) : 0;
+  place.capability = listed(old_names, static_cast<ssize_t>(place.attributes), "security.capability");
   if (has_access_list(fd, place)) {
     why = InPlace::access_list;
     return true;
@@ -293,11 +295,11 @@ Likeness copy_attribute(int from, int to, const char* name) {
 Likeness copy_attributes(int from, int to, const Place& place) {
   static char made_names[65536];
   const char* const names = old_names;
-  const ssize_t length = place.attributes;
-  if (length < 0) {
+  if (!place.listed) {
     errno = place.attributes_error;
     return likeness(false);
   }
+  const auto length = static_cast<ssize_t>(place.attributes);
   for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
     if (own_label(name))
       continue;
@@ -389,7 +391,7 @@ bool finish_like(const Replacement& replacement, File output, File made) {
   // bits, and every write drops the file's capabilities: both are given again, at the end.
   // A file that had neither has nothing to be given again.
   const Place& place = replacement.place;
-  if (place.attributes >= 0 && !place.capability && (place.mode & (S_ISUID | S_ISGID)) == 0)
+  if (place.listed && !place.capability && (place.mode & (S_ISUID | S_ISGID)) == 0)
     return true;
   if (!copy_mode(old, fresh))
     return false;
