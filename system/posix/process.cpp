@@ -78,7 +78,8 @@ Arguments start_up(int argc, char** argv) {
   // With a standard descriptor closed, the first file the run opens would take its number and
   // the messages would land in a setup file. A read-only /dev/null holds the place, so writes
   // to it fail and are noticed.
-  // Standard output and standard error are asked what they are, which the run asks again later.
+  // Standard output and standard error are asked what they are, which tells whether they are
+  // open too: the run compares them with its files later.
   for (int standard = 0; standard <= 2; ++standard) {
     Kind kind;
     const bool closed = standard == STDIN_FILENO ? ::fcntl(standard, F_GETFD) == -1 : !kind_of(standard, kind) && errno == EBADF;
