@@ -4,6 +4,8 @@
 // together: opened, found distinct, locked, written, finished, put in place all or none, closed.
 
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "run/console.h"
 #include "run/failure.h"
@@ -22,6 +24,22 @@ struct OutputSet {
 
 /// Opens, checks, locks and readies every output, then says which are written in place.
 Failure open_outputs(OutputSet& outputs, const Console& console);
+
+/// True when some output's buffer is full, in one test for them all (see writers/stream.h).
+inline bool some_full(const OutputSet& outputs) {
+  // Written out, not as a loop: the compiler would keep the loop.
+  return [&]<std::size_t... at>(std::index_sequence<at...>) {
+    return (outputs.each[at].stream.used | ...) >= buffer_size;
+  }(std::make_index_sequence<format_count>());
+}
+
+/// Writes out every full buffer, so that each output takes an entry of any format.
+inline void make_room(OutputSet& outputs) {
+  for (Output& output : outputs.each) {
+    if (output.stream.used >= buffer_size)
+      spill(output.stream);
+  }
+}
 
 /// The first output, in order, that a write failed on; none when no write failed.
 // Cold: kept out of the loop over the entries, which only tests the flag a failed write sets.

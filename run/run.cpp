@@ -92,6 +92,8 @@ Failure write_all(Files& all, Warnings& warnings) {
       return {&interruption};
     if (number == max_entries)
       return {&too_many, warnings.list_name, 0, &more_than_most};
+    if (some_full(outputs))
+      make_room(outputs);
     const Entry entry{key.text(), text, parsed.read, quad};
     for_each_format([&](auto at) { write_entry<at>(outputs.each[at].stream, entry); });
     ++number;

@@ -25,10 +25,11 @@ void mac_end(Stream& out, unsigned long entries) {
   const unsigned long records = entries + 1;
   if (!seek_start(out))
     return;
-  char* to = reserve<2>(out);
-  to[0] = static_cast<char>(records / 256);
-  to[1] = static_cast<char>(records % 256);
-  keep(out, to + 2);
+  // Over the placeholder where the buffer still holds the file from its start, else alone.
+  out.buffer[0] = static_cast<char>(records / 256);
+  out.buffer[1] = static_cast<char>(records % 256);
+  if (out.used < 2)
+    out.used = 2;
 }
 
 }  // namespace vornak

@@ -24,7 +24,10 @@ bool flush(Stream& out) {
 }
 
 bool seek_start(Stream& out) {
-  if (flush(out) && !rewind_file(out.file)) {
+  // Bytes that are still all in the buffer from the file's start stay there, to go out once.
+  if (out.offset != 0)
+    flush(out);
+  if (!out.failed && !rewind_file(out.file)) {
     out.failed = true;
     out.error = last_error();
   }

@@ -21,6 +21,10 @@ constexpr std::size_t most_reserved = 128;
 // What an entry wrote past a full buffer is moved to its front, and must fit there.
 static_assert(buffer_size >= 2 * most_reserved);
 
+// A buffer holds less than twice buffer_size, a power of two: the lengths of several ORed reach
+// it exactly when one of them is full, which one test then tells for all.
+static_assert((buffer_size & (buffer_size - 1)) == 0);
+
 /// An open setup file with a buffer of its own.
 // Buffered, so that a run costs little more than the bytes it writes.
 struct Stream {
@@ -41,7 +45,7 @@ struct Stream {
 /// Hands the buffered bytes to the file; false once any write to it has failed.
 bool flush(Stream& out);
 
-/// Writes out the buffer and moves the write position back to the start of the file; false on failure.
+/// Moves the write position back to the start of the file, first writing out the buffer unless it holds the file from its start; false on failure.
 bool seek_start(Stream& out);
 
 /// Writes out the first buffer_size bytes and moves the rest to the front.
@@ -57,16 +61,15 @@ inline void put_byte(Stream& out, unsigned char byte) {
   out.buffer[out.used++] = static_cast<char>(byte);
 }
 
-// An entry's bytes are laid down in three steps: reserve() makes room for the most that the
-// entry can take, the copies fill it with no further checks, and keep() keeps what they
-// filled. One check per entry instead of one per piece keeps a run near the cost of its bytes.
+// An entry's bytes are laid down in three steps: reserve() says where the most that the entry
+// can take goes, in a buffer that is not full, the copies fill it with no further checks, and
+// keep() keeps what they filled. The run writes out every full buffer before each entry, after
+// one test for them all: one check per entry for every file keeps a run near the cost of its bytes.
 
-/// Makes room for `most` bytes and a short copy's slack, writing out a full buffer; where they go.
+/// Where `most` bytes and a short copy's slack go, in a buffer that is not full.
 template <std::size_t most>
 inline char* reserve(Stream& out) {
   static_assert(most + short_text <= most_reserved);
-  if (out.used >= buffer_size)
-    spill(out);
   return out.buffer.data() + out.used;
 }
 

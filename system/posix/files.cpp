@@ -25,8 +25,21 @@ int fd(File file) {
   return static_cast<int>(file.handle);
 }
 
-bool is_regular(int of, struct stat& status) {
-  return status_of(of, status) && S_ISREG(status.st_mode);
+bool is_regular(int of) {
+  Kind kind;
+  return kind_of(of, kind) && S_ISREG(kind.type);
+}
+
+/// The descriptors whose kind is kept: more than a run opens.
+constexpr int kept_kinds = 32;
+
+/// What kind_of() knows, by descriptor; a type of 0 for none.
+Kind kinds[kept_kinds];
+
+/// Keeps the kind of `of` from its `status`.
+void remember_kind(int of, const struct stat& status) {
+  if (of >= 0 && of < kept_kinds)
+    kinds[of] = {status.st_dev, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT)};
 }
 
 /// Clears O_NONBLOCK, which was wanted for the open only.
@@ -35,6 +48,14 @@ bool blocking(int of) {
     return false;
   const int flags = ::fcntl(of, F_GETFL);
   return flags != -1 && ::fcntl(of, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+/// Clears O_NONBLOCK where it would change what the output's writes do: a plain file ignores it.
+bool blocking_output(int of) {
+  Kind kind;
+  if (!kind_of(of, kind))
+    return false;
+  return S_ISREG(kind.type) || blocking(of);
 }
 
 /// Opens `name` for writing only, without waiting for a FIFO's reader.
@@ -62,6 +83,24 @@ bool status_at(int dir, const char* name, struct stat& status, int flags) {
   return !injected_fault("fstatat") && ::fstatat(dir, name, &status, flags) == 0;
 }
 
+bool kind_of(int of, Kind& kind) {
+  if (of >= 0 && of < kept_kinds && kinds[of].type != 0) {
+    kind = kinds[of];
+    return true;
+  }
+  struct stat status {};
+  if (!status_of(of, status))
+    return false;
+  remember_kind(of, status);
+  kind = {status.st_dev, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT)};
+  return true;
+}
+
+void forget_kind(int of) {
+  if (of >= 0 && of < kept_kinds)
+    kinds[of] = {};
+}
+
 int last_error() {
   return errno;
 }
@@ -73,21 +112,22 @@ bool open_list(const char* name, File& list) {
   if (opened < 0)
     return false;
   list.handle = opened;
-  struct stat status {};
-  if (!status_of(opened, status))
+  Kind kind;
+  if (!kind_of(opened, kind))
     return false;
-  if (S_ISDIR(status.st_mode)) {
+  if (S_ISDIR(kind.type)) {
     errno = EISDIR;
     return false;
   }
-  return S_ISFIFO(status.st_mode) || blocking(opened);
+  // A plain file's reads ignore O_NONBLOCK; a FIFO's keep it until wait_for_list().
+  return S_ISFIFO(kind.type) || S_ISREG(kind.type) || blocking(opened);
 }
 
 bool wait_for_list(const char* name, File& list) {
-  struct stat status {};
-  if (!status_of(fd(list), status))
+  Kind status;
+  if (!kind_of(fd(list), status))
     return false;
-  if (!S_ISFIFO(status.st_mode))
+  if (!S_ISFIFO(status.type))
     return true;
   // Opened again, this time waiting for a writer: read from the first descriptor, a FIFO that
   // nobody has opened yet would look like an empty list.
@@ -101,6 +141,7 @@ bool wait_for_list(const char* name, File& list) {
   }
   close_file(list);
   list.handle = opened;
+  remember_kind(opened, reopened);
   return true;
 }
 
@@ -140,7 +181,7 @@ bool open_output(const char* name, File& output) {
   if (opened < 0)
     return false;
   output.handle = opened;
-  return blocking(opened);
+  return blocking_output(opened);
 }
 
 bool create_output(const char* name, File& output) {
@@ -148,7 +189,7 @@ bool create_output(const char* name, File& output) {
   if (opened < 0)
     return false;
   output.handle = opened;
-  return blocking(opened);
+  return blocking_output(opened);
 }
 
 bool name_is_free(const char* name) {
@@ -157,29 +198,31 @@ bool name_is_free(const char* name) {
 }
 
 bool same_regular_file(File a, File b) {
-  struct stat first {};
-  struct stat second {};
-  return is_regular(fd(a), first) && is_regular(fd(b), second) && same_inode(first, second);
+  Kind first;
+  Kind second;
+  return kind_of(fd(a), first) && S_ISREG(first.type) && kind_of(fd(b), second) && S_ISREG(second.type) &&
+         same_inode(first, second);
 }
 
 bool standard_stream_is(bool error, const char* name) {
+  // A stream that is no plain file or FIFO is none of the files a name can be said to be:
+  // the name is not asked then.
+  Kind stream;
   struct stat named {};
-  struct stat stream {};
-  return status_at(AT_FDCWD, name, named, 0) && status_of(error ? STDERR_FILENO : STDOUT_FILENO, stream) &&
-         (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode)) && same_inode(named, stream);
+  return kind_of(error ? STDERR_FILENO : STDOUT_FILENO, stream) && (S_ISREG(stream.type) || S_ISFIFO(stream.type)) &&
+         status_at(AT_FDCWD, name, named, 0) && same_inode(named, stream);
 }
 
 bool standard_stream_is_list(bool error, File list) {
-  struct stat opened {};
-  struct stat stream {};
-  return status_of(fd(list), opened) && status_of(error ? STDERR_FILENO : STDOUT_FILENO, stream) &&
-         (S_ISREG(opened.st_mode) || S_ISFIFO(opened.st_mode)) && same_inode(opened, stream);
+  Kind opened;
+  Kind stream;
+  return kind_of(fd(list), opened) && kind_of(error ? STDERR_FILENO : STDOUT_FILENO, stream) &&
+         (S_ISREG(opened.type) || S_ISFIFO(opened.type)) && same_inode(opened, stream);
 }
 
 Lock lock_file(File output, bool wait) {
   // fcntl locks, not flock: they hold across NFS too. Devices and pipes are not shared files.
-  struct stat status {};
-  if (!is_regular(fd(output), status))
+  if (!is_regular(fd(output)))
     return Lock::held;
   struct flock whole {};
   whole.l_type = F_WRLCK;
@@ -231,16 +274,16 @@ void unlock_file(File output) {
 }
 
 Identity identity_of(File file) {
-  struct stat status {};
-  if (!status_of(fd(file), status))
+  Kind kind;
+  if (!kind_of(fd(file), kind))
     return {};
-  return {static_cast<std::uint64_t>(status.st_dev), 0, static_cast<std::uint64_t>(status.st_ino)};
+  return {static_cast<std::uint64_t>(kind.device), 0, static_cast<std::uint64_t>(kind.inode)};
 }
 
 bool names_file(const char* name, File file) {
-  struct stat opened {};
+  Kind opened;
   struct stat named {};
-  return status_of(fd(file), opened) && status_at(AT_FDCWD, name, named, 0) && same_inode(opened, named);
+  return kind_of(fd(file), opened) && status_at(AT_FDCWD, name, named, 0) && same_inode(named, opened);
 }
 
 void remove_created(const char* name, File& file) {
@@ -250,10 +293,10 @@ void remove_created(const char* name, File& file) {
 }
 
 bool cut_file(File output, std::uint64_t length) {
-  struct stat status {};
-  if (!status_of(fd(output), status))
+  Kind kind;
+  if (!kind_of(fd(output), kind))
     return false;
-  return !S_ISREG(status.st_mode) || (!injected_fault("ftruncate") && ::ftruncate(fd(output), static_cast<off_t>(length)) == 0);
+  return !S_ISREG(kind.type) || (!injected_fault("ftruncate") && ::ftruncate(fd(output), static_cast<off_t>(length)) == 0);
 }
 
 std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call) {
@@ -269,6 +312,7 @@ bool close_file(File& file) {
     return true;
   const int closing = fd(file);
   file.handle = -1;
+  forget_kind(closing);
   // The descriptor is gone either way: a second close could close another run's file.
   if (injected_fault("close")) {
     ::close(closing);

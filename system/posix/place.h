@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 
 #include <sys/types.h>
 
@@ -12,6 +13,13 @@ struct Place {
   char name[NAME_MAX + 1]{};  ///< the file's name in the folder
   dev_t device = 0;           ///< the old file's device and inode, as the run opened it
   ino_t inode = 0;
+  mode_t mode = 0;            ///< the old file's mode, owner and group, as examine() found them
+  uid_t owner = 0;
+  gid_t group = 0;
+  bool listed = false;        ///< examine() could list the old file's attribute names
+  int attributes_error = 0;   ///< why not, where it could not
+  std::size_t attributes = 0;  ///< bytes of the names it listed
+  bool capability = false;    ///< the old file has file capabilities, which a write drops
 };
 
 /// Every way to take a name is tried, and every question asked, as the primitives offer them.

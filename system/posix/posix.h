@@ -25,9 +25,33 @@ bool status_of(int of, struct stat& status);
 /// The status of `name` in the folder `dir`, with `flags` as fstatat takes them.
 bool status_at(int dir, const char* name, struct stat& status, int flags);
 
+/// What an open descriptor leads to, which stays the same while the descriptor is open.
+struct Kind {
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t type = 0;  ///< the S_IFMT bits of its mode
+};
+
+/// The kind of the open descriptor `of`, asked of the system once while it stays open; false when that failed.
+// Asked once and kept: a run compares each of its files with every other several times.
+bool kind_of(int of, Kind& kind);
+
+/// Forgets what kind_of() knew of `of`, which is being closed.
+void forget_kind(int of);
+
 /// True when the two are one file.
 inline bool same_inode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/// True when the two are one file.
+inline bool same_inode(const Kind& a, const Kind& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+/// True when the file of `status` is the one of `kind`.
+inline bool same_inode(const struct stat& status, const Kind& kind) {
+  return status.st_dev == kind.device && status.st_ino == kind.inode;
 }
 
 }  // namespace vornak

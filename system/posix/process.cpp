@@ -78,8 +78,12 @@ Arguments start_up(int argc, char** argv) {
   // With a standard descriptor closed, the first file the run opens would take its number and
   // the messages would land in a setup file. A read-only /dev/null holds the place, so writes
   // to it fail and are noticed.
+  // Standard output and standard error are asked what they are, which tells whether they are
+  // open too: the run compares them with its files later.
   for (int standard = 0; standard <= 2; ++standard) {
-    if (::fcntl(standard, F_GETFD) == -1) {
+    Kind kind;
+    const bool closed = standard == STDIN_FILENO ? ::fcntl(standard, F_GETFD) == -1 : !kind_of(standard, kind) && errno == EBADF;
+    if (closed) {
       const int held = ::open("/dev/null", O_RDONLY);
       if (held != standard && held >= 0)
         ::close(held);
@@ -91,14 +95,24 @@ Arguments start_up(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // A request to stop is noted and the run cleans up first. No SA_RESTART: a wait for the list
   // or a lock ends at once. A signal the caller ignores (nohup, a background job) stays ignored.
+  // Each is set and its old action read in one call, and an ignored one given its old action
+  // back, all while they are blocked: one that came meanwhile is dropped where it was ignored.
   struct sigaction stop {};
   stop.sa_handler = note_stop;
   sigemptyset(&stop.sa_mask);
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    sigaddset(&stops, signal);
+  sigset_t mask;
+  const bool blocked = ::sigprocmask(SIG_BLOCK, &stops, &mask) == 0;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction before {};
-    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-      ::sigaction(signal, &stop, nullptr);
+    if (::sigaction(signal, &stop, &before) == 0 && before.sa_handler == SIG_IGN)
+      ::sigaction(signal, &before, nullptr);
   }
+  if (blocked)
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   return {argc > 1 ? static_cast<std::size_t>(argc - 1) : 0, argv + 1};
 }
 

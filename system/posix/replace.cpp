@@ -119,13 +119,52 @@ bool final_place(const char* name, Place& place) {
 /// True when the folder keeps every name it holds (append-only or immutable): no new file could
 /// take an old one's place there, and none may be left behind.
 bool fixed_folder(const Place& place) {
+  // The current folder, where every output not behind a link is, is asked once a run.
+  static int current = -1;  // 1 fixed, 0 not, -1 not yet known
+  const bool here = place.folder == AT_FDCWD;
+  if (here && current >= 0)
+    return current == 1;
   const int folder = open_at(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0)
     return false;
   int flags = 0;
   const bool asked = !injected_fault("ioctl") && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
+  // A file system without the flags has none to tell, every time it is asked.
+  const bool known = asked || errno == ENOTTY || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EINVAL;
   ::close(folder);
-  return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  const bool fixed = asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  if (here && known)
+    current = fixed ? 1 : 0;
+  return fixed;
+}
+
+/// The names of the old file's extended attributes, as examine() lists them for make_like().
+char old_names[65536];
+
+/// True when the NUL-separated `names` of `length` bytes hold `name`.
+bool listed(const char* names, ssize_t length, const char* name) {
+  for (const char* at = names; at < names + length; at += std::strlen(at) + 1) {
+    if (std::strcmp(at, name) == 0)
+      return true;
+  }
+  return false;
+}
+
+/// The names of the extended attributes of `of`, in `names` (the system's largest list fits); their length, -1 on a failure.
+ssize_t attribute_names(int of, char (&names)[65536]) {
+  if (injected_fault("flistxattr"))
+    return -1;
+  const ssize_t length = ::flistxattr(of, names, sizeof names);
+  // A file system without attributes: the file has none.
+  return length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP) ? 0 : length;
+}
+
+/// True when the old file `fd` has an access control list, which a rename would drop.
+// Told by the names examine() listed; asked of the file where they could not be listed.
+bool has_access_list(int fd, const Place& place) {
+  if (place.listed)
+    return listed(old_names, static_cast<ssize_t>(place.attributes), "system.posix_acl_access");
+  return !injected_fault("fgetxattr") && ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
 }
 
 bool examine(const char* name, File output, Place& place, InPlace& why) {
@@ -149,16 +188,36 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
     why = InPlace::other_names;
     return true;
   }
-  // A rename would drop an access control list.
-  if (!injected_fault("fgetxattr") && ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0) {
+  // Listed once, for the copy of the attributes too.
+  const ssize_t names = attribute_names(fd, old_names);
+  place.listed = names >= 0;
+  place.attributes_error = place.listed ? 0 : errno;
+  place.attributes = place.listed ? static_cast<std::size_t>(names) : 0;
+  place.capability = listed(old_names, static_cast<ssize_t>(place.attributes), "security.capability");
+  if (has_access_list(fd, place)) {
     why = InPlace::access_list;
     return true;
   }
-  // Beside the file that a link finally leads to, so that the link stays a link.
-  if (!final_place(name, place))
-    return false;
+  place.mode = status.st_mode;
+  place.owner = status.st_uid;
+  place.group = status.st_gid;
   struct stat final_status {};
-  const bool found = status_at(place.folder, place.name, final_status, AT_SYMLINK_NOFOLLOW);
+  bool found = false;
+  // A name in the current folder that is no link is its own place: one call tells.
+  const bool plain = std::strchr(name, '/') == nullptr && std::strlen(name) + name_room <= NAME_MAX;
+  if (plain) {
+    found = status_at(AT_FDCWD, name, final_status, AT_SYMLINK_NOFOLLOW);
+    if (!found || !S_ISLNK(final_status.st_mode)) {
+      place.folder = AT_FDCWD;
+      std::strcpy(place.name, name);
+    }
+  }
+  if (!plain || (found && S_ISLNK(final_status.st_mode))) {
+    // Beside the file that a link finally leads to, so that the link stays a link.
+    if (!final_place(name, place))
+      return false;
+    found = status_at(place.folder, place.name, final_status, AT_SYMLINK_NOFOLLOW);
+  }
   if (!found || !same_inode(final_status, status)) {
     // Where the name led elsewhere, errno still holds the EINVAL by which readlinkat said the
     // last name was no link: the reason is that the file moved.
@@ -178,9 +237,12 @@ NameNumber number(Role role, unsigned attempt) {
     return attempt;
   // Random enough that runs in one folder rarely meet: the clock, the process and a count.
   static unsigned long counter = 0;
+  static pid_t process = 0;
+  if (process == 0)
+    process = ::getpid();
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 16) ^ (++counter * 2654435761UL);
+  return static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(process) << 16) ^ (++counter * 2654435761UL);
 }
 
 Result result_of(bool done) {
@@ -211,24 +273,6 @@ Likeness likeness(bool done) {
   return done ? Likeness::same : lasting(errno) ? Likeness::cannot : Likeness::failed;
 }
 
-/// The names of the extended attributes of `of`, in `names` (the system's largest list fits); their length, -1 on a failure.
-ssize_t attribute_names(int of, char (&names)[65536]) {
-  if (injected_fault("flistxattr"))
-    return -1;
-  const ssize_t length = ::flistxattr(of, names, sizeof names);
-  // A file system without attributes: the file has none.
-  return length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP) ? 0 : length;
-}
-
-/// True when the NUL-separated `names` of `length` bytes hold `name`.
-bool listed(const char* names, ssize_t length, const char* name) {
-  for (const char* at = names; at < names + length; at += std::strlen(at) + 1) {
-    if (std::strcmp(at, name) == 0)
-      return true;
-  }
-  return false;
-}
-
 /// The new file gets the folder's security label, which a run may not set by hand.
 bool own_label(const char* name) {
   return std::strcmp(name, "security.selinux") == 0;
@@ -245,14 +289,17 @@ Likeness copy_attribute(int from, int to, const char* name) {
   return likeness(!injected_fault("fsetxattr") && ::fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) == 0);
 }
 
-/// Gives `to` the extended attributes of `from` and no others: none that the folder gave it (a
-/// default access control list), which would let others read what the old file kept from them.
-Likeness copy_attributes(int from, int to) {
-  static char names[65536];
+/// Gives `to` the extended attributes of `from`, as examine() listed them in `place`, and no
+/// others: none that the folder gave it (a default access control list), which would let others
+/// read what the old file kept from them.
+Likeness copy_attributes(int from, int to, const Place& place) {
   static char made_names[65536];
-  const ssize_t length = attribute_names(from, names);
-  if (length < 0)
+  const char* const names = old_names;
+  if (!place.listed) {
+    errno = place.attributes_error;
     return likeness(false);
+  }
+  const auto length = static_cast<ssize_t>(place.attributes);
   for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
     if (own_label(name))
       continue;
@@ -292,30 +339,34 @@ Likeness copy_flags(int from, int to) {
   return Likeness::same;
 }
 
+/// The mode `mode`, with its set-user-ID and set-group-ID bits, given to `to`.
+bool give_mode(mode_t mode, int to) {
+  return !injected_fault("fchmod") && ::fchmod(to, mode & 07777) == 0;
+}
+
 /// The mode of `from`, with its set-user-ID and set-group-ID bits, given to `to`.
 bool copy_mode(int from, int to) {
   struct stat status {};
-  return status_of(from, status) && !injected_fault("fchmod") && ::fchmod(to, status.st_mode & 07777) == 0;
+  return status_of(from, status) && give_mode(status.st_mode, to);
 }
 
-bool make_like(const Replacement& /*replacement*/, File output, File made, InPlace& why) {
+bool make_like(const Replacement& replacement, File output, File made, InPlace& why) {
   const int old = static_cast<int>(output.handle);
   const int fresh = static_cast<int>(made.handle);
-  struct stat status {};
-  if (!status_of(old, status))
-    return false;
+  // The old file as examine() found it, moments ago.
+  const Place& status = replacement.place;
   // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits. The
   // new file's own are asked, not the run's: a set-group-ID folder gives its group to new files.
   struct stat made_status {};
   if (!status_of(fresh, made_status))
     return false;
-  if (made_status.st_uid != status.st_uid || made_status.st_gid != status.st_gid) {
-    if (injected_fault("fchown") || ::fchown(fresh, status.st_uid, status.st_gid) != 0) {
+  if (made_status.st_uid != status.owner || made_status.st_gid != status.group) {
+    if (injected_fault("fchown") || ::fchown(fresh, status.owner, status.group) != 0) {
       why = InPlace::owner;
       return lasting(errno);
     }
   }
-  Likeness like = copy_attributes(old, fresh);
+  Likeness like = copy_attributes(old, fresh, status);
   if (like == Likeness::same)
     like = copy_flags(old, fresh);
   if (like == Likeness::failed)
@@ -325,7 +376,7 @@ bool make_like(const Replacement& /*replacement*/, File output, File made, InPla
     return true;
   }
   // Last, once no access control list is left that a mode would change.
-  if (!copy_mode(old, fresh)) {
+  if (!give_mode(status.mode, fresh)) {
     why = InPlace::owner;
     return lasting(errno);
   }
@@ -333,11 +384,15 @@ bool make_like(const Replacement& /*replacement*/, File output, File made, InPla
   return true;
 }
 
-bool finish_like(const Replacement& /*replacement*/, File output, File made) {
+bool finish_like(const Replacement& replacement, File output, File made) {
   const int old = static_cast<int>(output.handle);
   const int fresh = static_cast<int>(made.handle);
   // A write by a run without the right to keep them clears the set-user-ID and set-group-ID
   // bits, and every write drops the file's capabilities: both are given again, at the end.
+  // A file that had neither has nothing to be given again.
+  const Place& place = replacement.place;
+  if (place.listed && !place.capability && (place.mode & (S_ISUID | S_ISGID)) == 0)
+    return true;
   if (!copy_mode(old, fresh))
     return false;
   const Likeness capability = copy_attribute(old, fresh, "security.capability");
