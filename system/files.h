@@ -31,7 +31,7 @@ int last_error();
 /// Opens the file `name` for reading without waiting for a FIFO's writer; false when it cannot be opened or is a directory.
 bool open_list(const char* name, File& list);
 
-/// Waits, where the open list is a FIFO, until someone writes to it; false when it cannot be opened again as the same file or the user stopped the run.
+/// Waits, where the open list is a FIFO, until a writer has come (and maybe gone); false when the wait failed or the user stopped the run.
 bool wait_for_list(const char* name, File& list);
 
 /// Reads at most `size` bytes of what has arrived of the list: how many, 0 at its end, -1 on a read error.

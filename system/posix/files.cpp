@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -123,26 +124,25 @@ bool open_list(const char* name, File& list) {
   return S_ISFIFO(kind.type) || S_ISREG(kind.type) || blocking(opened);
 }
 
-bool wait_for_list(const char* name, File& list) {
+bool wait_for_list(const char* /*name*/, File& list) {
   Kind status;
   if (!kind_of(fd(list), status))
     return false;
   if (!S_ISFIFO(status.type))
     return true;
-  // Opened again, this time waiting for a writer: read from the first descriptor, a FIFO that
-  // nobody has opened yet would look like an empty list.
-  const int opened = open_at(AT_FDCWD, name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (opened < 0)
-    return false;
-  struct stat reopened {};
-  if (!status_of(opened, reopened) || !same_inode(reopened, status)) {
-    ::close(opened);
-    return false;
+  // Waited for on the one descriptor until a writer has come: a FIFO that nobody has opened yet
+  // would read as an empty list, and a second open by name would miss a writer that came, wrote
+  // and went meanwhile, whose bytes and end wait on this one.
+  pollfd arrival{fd(list), POLLIN, 0};
+  for (;;) {
+    if (injected_fault("poll"))
+      return false;
+    const int ready = ::poll(&arrival, 1, -1);
+    if (ready > 0)
+      return blocking(fd(list));
+    if (stop_requested() || (ready < 0 && errno != EINTR))
+      return false;
   }
-  close_file(list);
-  list.handle = opened;
-  remember_kind(opened, reopened);
-  return true;
 }
 
 long read_list(File list, char* bytes, std::size_t size) {

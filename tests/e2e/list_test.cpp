@@ -2,6 +2,8 @@
 // addresses on a line, and outputs that a run can only write over where they stand.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,46 @@ TEST_F(Lists, FifoListIsReadOnceWithTheStandardStreamsInFiles) {
     std::filesystem::remove(dir / "out.txt");
     write_old_outputs();
   }
+}
+
+TEST_F(Lists, FifoListWhoseWriterCameAndWentBeforeTheRunWaitedIsRead) {
+  if (launched())
+    GTEST_SKIP() << "needs the host's pipes and /proc to hold the run between its open of the list and its wait";
+  // The run opens the list, then writes its banner, and only then waits for a writer. Its
+  // standard output is a full pipe, so it stops at the banner; meanwhile a writer opens the
+  // list, writes it whole and goes. A run that then opened the list's name again would wait
+  // for a writer that never comes.
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0600), 0);
+  const int out = open((dir / "out.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(out, 0);
+  const std::string filler(4096, 'x');
+  std::size_t filled = 0;
+  while (::write(out, filler.data(), filler.size()) > 0)
+    filled += filler.size();
+  const Started started = start({.args = {"list.fifo"}, .stdout_path = (dir / "out.fifo").string()});
+  const bool held = wait_until([&] { return !still_running(started) || sleeps_in_call(started, SYS_write); }) && still_running(started);
+  EXPECT_TRUE(held) << "the run did not stop at its banner";
+  const int writer = open((dir / "list.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(writer, 0) << "the run does not hold the list open";
+  const std::string list = "1.2.3.4\n";
+  EXPECT_EQ(::write(writer, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+  close(writer);
+  // Drained while the run goes on, until it ends or gives up.
+  std::string said_so;
+  char bytes[4096];
+  const bool ended = wait_until([&] {
+    for (ssize_t got; (got = ::read(out, bytes, sizeof bytes)) > 0;)
+      said_so.append(bytes, static_cast<std::size_t>(got));
+    return !still_running(started);
+  });
+  EXPECT_TRUE(ended) << "the run waits for a writer that came and went";
+  if (!ended)
+    kill(started.pid, SIGKILL);
+  close(out);
+  EXPECT_EQ(wait(started).status, 0);
+  EXPECT_EQ(said_so.substr(filled), said("設定ファイルは正常に作成されました"));
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
 }
 
 TEST_F(Lists, BlanksAndSeveralAddressesOnALineAreWarnedAboutAsWhatTheyAre) {

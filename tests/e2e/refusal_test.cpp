@@ -105,8 +105,9 @@ TEST_F(Refusals, FifoThatIsListAndOutputIsRefusedWithoutAWriter) {
   ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
   std::filesystem::remove(dir / "ip.lst");
   const Started run = start({.args = {"list.fifo"}});
-  // Its wait is an open that sleeps until a writer comes, which /proc shows.
-  const bool waits = wait_until([&] { return !still_running(run) || sleeps_in_call(run, SYS_openat); });
+  // Its wait sleeps on the list's descriptor until a writer comes, which /proc shows.
+  const bool waits =
+      wait_until([&] { return !still_running(run) || sleeps_in_call(run, SYS_poll) || sleeps_in_call(run, SYS_ppoll); });
   EXPECT_TRUE(waits && still_running(run)) << "the run did not wait for a writer";
   const Started writer = start_program("sh", {.args = {"-c", "echo 1.2.3.4 > list.fifo"}, .stdout_path = "/dev/null"});
   EXPECT_EQ(wait(run).status, 0);
