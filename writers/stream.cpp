@@ -8,7 +8,8 @@ bool flush(Stream& out) {
   // After one short write the disk is full, and on MS-DOS more writes can damage it: the run
   // is lost anyway, so no file is written any more, and the one that failed is still named.
   const bool stopped = out.stopped != nullptr && *out.stopped;
-  if (out.used > 0 && !out.failed && !stopped && !write_file(out.file, out.buffer.data(), out.used)) {
+  // A stream with no file counts its bytes, for a check that writes nothing.
+  if (out.used > 0 && !out.failed && !stopped && out.file.is_open() && !write_file(out.file, out.buffer.data(), out.used)) {
     out.failed = true;
     out.error = last_error();
   }
@@ -24,7 +25,7 @@ bool flush(Stream& out) {
 }
 
 bool seek_start(Stream& out) {
-  if (flush(out) && !rewind_file(out.file)) {
+  if (flush(out) && out.file.is_open() && !rewind_file(out.file)) {
     out.failed = true;
     out.error = last_error();
   }

@@ -98,7 +98,8 @@ struct Stream {
   Stamp stamp;
 };
 
-Stream streams[2];
+/// Standard input, output and error, by their handles.
+Stream streams[3];
 
 /// The drive and stamp of the file that standard stream `handle` writes, through the handle;
 /// false for a device.
@@ -114,6 +115,16 @@ bool stream_file(std::uint16_t handle, std::uint8_t& drive, Stamp& stamp) {
   return dos::flush(handle) && dos::seek(handle, dos::from_here, 0, here) &&
          dos::seek(handle, dos::from_end, 0, stamp.size) && dos::seek(handle, dos::from_start, static_cast<std::int32_t>(here), back) &&
          dos::file_time(handle, stamp.time, stamp.date);
+}
+
+/// The standard stream `handle` as the run found it, asked once.
+const Stream& stream_of(std::uint16_t handle) {
+  Stream& stream = streams[handle];
+  if (!stream.asked) {
+    stream.asked = true;
+    stream.file = stream_file(handle, stream.drive, stream.stamp);
+  }
+  return stream;
 }
 
 /// The stamp of the file at the canonical `path`, from its directory entry.
@@ -155,9 +166,35 @@ bool table_names_another(std::uint16_t handle, const char* path) {
   return false;
 }
 
+/// True when the standard stream `handle` is the file that `name` leads to.
+// Asked of the name, not of a second handle: DOSBox's FAT driver loses a cluster when the
+// file the shell writes is opened again. A false match refuses a run; it never loses a file.
+bool stream_is(std::uint16_t handle, const char* name) {
+  const Stream& stream = stream_of(handle);
+  if (!stream.file)
+    return false;
+  char path[128];
+  Stamp stamp;
+  return dos::canonical(name, path) && path[1] == ':' && path[0] - 'A' == stream.drive && entry_stamp(path, stamp) &&
+         stamp == stream.stamp && !table_names_another(handle, path);
+}
+
 // The canonical name of the list as it was opened, for the outputs' comparisons with it.
 char list_canonical[128];
 std::uint16_t list_handle = 0xFFFF;
+
+// Where the run started ("C:\WORK"), and the current directory of the drive that -C named
+// where that is another: DOS keeps both for the shell once the program has ended.
+char home[3 + 64];
+char away[3 + 64];
+
+/// Keeps the current directory of `drive` (0 for A:) at `path` as a name that function 3Bh takes.
+bool keep_directory(std::uint8_t drive, char* path) {
+  path[0] = static_cast<char>('A' + drive);
+  path[1] = ':';
+  path[2] = '\\';
+  return dos::current_directory(static_cast<std::uint8_t>(drive + 1), path + 3);
+}
 
 }  // namespace
 
@@ -193,6 +230,38 @@ bool open_list(const char* name, File& list) {
   if (dos::canonical(name, list_canonical))
     list_handle = opened;
   return true;
+}
+
+bool open_standard_input(File& list) {
+  // Read by handle, as a named list is: a file gives its bytes as they are. The list is never
+  // handle 0 otherwise, which DOS gives no file while standard input is open.
+  list.handle = 0;
+  return true;
+}
+
+bool change_folder(const char* name) {
+  const std::uint8_t drive = dos::current_drive();
+  const bool lettered = name[0] != '\0' && name[1] == ':';
+  const auto target = static_cast<std::uint8_t>(lettered ? (name[0] | 0x20) - 'a' : drive);
+  // A drive that is not there fails here, before anything changed.
+  if (!keep_directory(drive, home) || (target != drive && !keep_directory(target, away)))
+    return false;
+  // "A:" alone names the current directory of A:, which function 3Bh does not take.
+  if ((!lettered || name[2] != '\0') && !dos::change_directory(name)) {
+    home[0] = '\0';
+    return false;
+  }
+  dos::select_drive(target);
+  return true;
+}
+
+extern "C" void vornak_leave_folder() {
+  if (home[0] == '\0')
+    return;
+  if (away[0] != '\0')
+    dos::change_directory(away);
+  dos::change_directory(home);
+  dos::select_drive(static_cast<std::uint8_t>(home[0] - 'A'));
 }
 
 bool wait_for_list(const char* /*name*/, File& /*list*/) {
@@ -237,28 +306,24 @@ bool name_is_free(const char* name) {
 }
 
 bool is_list(File list, const char* name) {
+  if (list.handle == 0)
+    return stream_is(0, name);
   char path[128];
   return list.handle == list_handle && dos::canonical(name, path) && same_text(list_canonical, path);
 }
 
 bool standard_stream_is(bool error, const char* name) {
-  // Asked of the name, not of a second handle: DOSBox's FAT driver loses a cluster when the
-  // file the shell writes is opened again. A false match refuses a run; it never loses a file.
-  const std::uint16_t handle = error ? 2 : 1;
-  Stream& stream = streams[error ? 1 : 0];
-  if (!stream.asked) {
-    stream.asked = true;
-    stream.file = stream_file(handle, stream.drive, stream.stamp);
-  }
-  if (!stream.file)
-    return false;
-  char path[128];
-  Stamp stamp;
-  return dos::canonical(name, path) && path[1] == ':' && path[0] - 'A' == stream.drive && entry_stamp(path, stamp) &&
-         stamp == stream.stamp && !table_names_another(handle, path);
+  return stream_is(error ? 2 : 1, name);
 }
 
 bool standard_stream_is_list(bool error, File list) {
+  // Standard input against standard output or error: two handles of the shell's, one file when
+  // drive, size and time agree.
+  if (list.handle == 0) {
+    const Stream& input = stream_of(0);
+    const Stream& stream = stream_of(error ? 2 : 1);
+    return input.file && stream.file && input.drive == stream.drive && input.stamp == stream.stamp;
+  }
   // The name the list was opened by, made canonical then: the list is not opened again.
   return list.handle == list_handle && standard_stream_is(error, list_canonical);
 }

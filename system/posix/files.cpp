@@ -37,6 +37,9 @@ bool blocking(int of) {
   return flags != -1 && ::fcntl(of, F_SETFL, flags & ~O_NONBLOCK) != -1;
 }
 
+/// The folder the run started in, once change_folder() has left it; AT_FDCWD until then.
+int start_folder = AT_FDCWD;
+
 /// Opens `name` for writing only, without waiting for a FIFO's reader.
 int open_write_only(const char* name, int extra) {
   return open_at(AT_FDCWD, name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | extra);
@@ -83,6 +86,29 @@ bool open_list(const char* name, File& list) {
   return S_ISFIFO(status.st_mode) || blocking(opened);
 }
 
+bool open_standard_input(File& list) {
+  struct stat status {};
+  if (!status_of(STDIN_FILENO, status))
+    return false;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  list.handle = STDIN_FILENO;
+  return true;
+}
+
+bool change_folder(const char* name) {
+  // Held before the change: a FIFO named as the list is opened a second time by that name.
+  if (start_folder == AT_FDCWD) {
+    const int held = open_at(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0)
+      return false;
+    start_folder = held;
+  }
+  return !injected_fault("chdir") && ::chdir(name) == 0;
+}
+
 bool wait_for_list(const char* name, File& list) {
   struct stat status {};
   if (!status_of(fd(list), status))
@@ -91,7 +117,7 @@ bool wait_for_list(const char* name, File& list) {
     return true;
   // Opened again, this time waiting for a writer: read from the first descriptor, a FIFO that
   // nobody has opened yet would look like an empty list.
-  const int opened = open_at(AT_FDCWD, name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const int opened = open_at(start_folder, name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (opened < 0)
     return false;
   struct stat reopened {};
