@@ -1,6 +1,7 @@
 /* VORNAK.EXE for MS-DOS: an MZ header, then one image that DOS loads at PSP:0100h, with code,
-   data, the zeroed BSS and the stack in the one 64 KiB segment of the PSP. */
-OUTPUT_FORMAT(binary)
+   data, the zeroed BSS and the stack in the one 64 KiB segment of the PSP. Linked as ELF, which
+   LLVM's plugin takes part in; objcopy writes the loaded sections out as the bare file. */
+OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 
 SECTIONS
@@ -25,6 +26,6 @@ SECTIONS
   /* The run keeps its buffers on the stack, which grows down from FFFCh: five of 4 KiB, the
      outputs' with 128 bytes more each. The deepest run of the DOS suites, measured by filling the
      stack with a pattern at start-up and finding the lowest byte changed at the end, reached
-     22.2 KiB below the top with buffers of exactly 4 KiB, so 22.7 KiB now; 24 KiB are kept. */
+     23.1 KiB below the top (the fault build's seam included); 24 KiB are kept. */
   ASSERT(__bss_end <= 0x10000 - 0x6000, "VORNAK.EXE: code and data leave too little stack")
 }

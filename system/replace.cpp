@@ -26,16 +26,6 @@ void remove_or_leave(Replacement& replacement, Role role, Holds holds) {
     leave(replacement, role, holds);
 }
 
-/// After a failed step with the old file at its name again: the old file goes where the run
-/// made it only to hold the name and can no longer reach it by its handle. The step's reason stays.
-bool fail(Replacement& replacement) {
-  const int reason = last_error();
-  if (replacement.old_closed && replacement.old_made)
-    primitives->remove(replacement, Role::output);
-  primitives->set_error(reason);
-  return false;
-}
-
 /// True when the file under `role` is the old file the run opened; false, with the reason, when
 /// another program put a file of its own at the output's name after the run opened it.
 bool is_old(const Replacement& replacement, Role role) {
@@ -45,12 +35,12 @@ bool is_old(const Replacement& replacement, Role role) {
 /// Fails the step after `undo` has put back what it did, the step's reason kept; where the undo
 /// fails too, `stays` notes what is left where.
 template <typename Undo, typename Stays>
-bool fail_after(Replacement& replacement, Undo undo, Stays stays) {
+bool fail_after(Undo undo, Stays stays) {
   const int reason = last_error();
   if (undo() != Result::done)
     stays();
   primitives->set_error(reason);
-  return fail(replacement);
+  return false;
 }
 
 /// Takes the name by `way` (link or rename_new of the old file to an aside name), trying aside
@@ -81,16 +71,16 @@ bool take_name(Replacement& r) {
   const auto reservation = [&] { leave(r, Role::aside, Holds::nothing); };
   // Where no file was, the name stays free until the whole new file takes it.
   if (r.no_old)
-    return p.rename_new(r, Role::fresh, Role::output) == Result::done || fail(r);
+    return p.rename_new(r, Role::fresh, Role::output) == Result::done;
   if (!fat_only && p.exchange != nullptr) {
     const Result result = p.exchange(r);
     if (result == Result::done) {
       r.exchanged = true;
       // Another program's file took the name meanwhile: it goes back there, and nothing of it is removed.
-      return is_old(r, Role::fresh) || fail_after(r, exchange_back, another_aside);
+      return is_old(r, Role::fresh) || fail_after(exchange_back, another_aside);
     }
     if (result != Result::unsupported)
-      return fail(r);
+      return false;
   }
   if (!fat_only && p.replace != nullptr) {
     // The replace writes its backup over whatever bears the name: the name is taken first.
@@ -102,18 +92,18 @@ bool take_name(Replacement& r) {
       return reserved && !p.close(reservation_file) ? Result::failed : made;
     });
     if (reserving != Result::done)
-      return reserved ? fail_after(r, aside_gone, reservation) : fail(r);
+      return reserved ? fail_after(aside_gone, reservation) : false;
     const Result result = p.replace(r);
     if (result == Result::done)
-      return is_old(r, Role::aside) || fail_after(r, aside_back, old_aside);
+      return is_old(r, Role::aside) || fail_after(aside_back, old_aside);
     // The old file is aside already: the new one takes the name only where it is still free,
     // and a file that another program put there meanwhile stays.
     if (result == Result::half) {
       return (is_old(r, Role::aside) && p.rename_new(r, Role::fresh, Role::output) == Result::done) ||
-             fail_after(r, [&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
+             fail_after([&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
     }
     if (result != Result::unsupported)
-      return fail_after(r, aside_gone, reservation);
+      return fail_after(aside_gone, reservation);
     if (aside_gone() != Result::done)
       reservation();
   }
@@ -122,16 +112,16 @@ bool take_name(Replacement& r) {
     // The old file keeps its name until the new one takes it: the second name only goes.
     if (result == Result::done) {
       return (is_old(r, Role::aside) && p.rename(r, Role::fresh, Role::output) == Result::done) ||
-             fail_after(r, aside_gone, [&] { leave(r, Role::aside, Holds::old_bytes); });
+             fail_after(aside_gone, [&] { leave(r, Role::aside, Holds::old_bytes); });
     }
     if (result != Result::unsupported)
-      return fail(r);
+      return false;
   }
   // For a moment the name leads nowhere, but never to half a file.
   if (aside_by(r, [&] { return p.rename_new(r, Role::output, Role::aside); }) != Result::done)
-    return fail(r);
+    return false;
   return (is_old(r, Role::aside) && p.rename_new(r, Role::fresh, Role::output) == Result::done) ||
-         fail_after(r, [&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
+         fail_after([&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
 }
 
 }  // namespace
@@ -177,7 +167,8 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   replacement.made = false;
   replacement.file = output;
   replacement.in_place = why;
-  return p.ready_in_place == nullptr || p.ready_in_place(replacement, output);
+  // Where nothing bore the name, the output is made and readied by the run.
+  return p.ready_in_place == nullptr || !output.is_open() || p.ready_in_place(replacement, output);
 }
 
 bool finish_replacement(File output, Replacement& replacement) {
@@ -213,8 +204,8 @@ bool put_in_place(File& output, Replacement& replacement) {
     return false;
   if (primitives->close_old != nullptr && output.is_open()) {
     replacement.old_closed = true;
-    if (!primitives->close_old(output, replacement.old_made))
-      return fail(replacement);
+    if (!primitives->close_old(output))
+      return false;
   }
   if (!take_name(replacement))
     return false;
@@ -259,8 +250,6 @@ bool put_back(Replacement& replacement) {
     replacement.made = true;
   }
   replacement.placed = false;
-  if (replacement.old_closed && replacement.old_made)
-    p.remove(replacement, Role::output);
   return true;
 }
 

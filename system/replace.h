@@ -45,7 +45,6 @@ struct Replacement {
   bool placed = false;             ///< the new file stands at the output's name, the old one beside it
   bool exchanged = false;          ///< placed by an exchange: the old file is under the new file's name
   bool old_closed = false;         ///< the old file's handle was closed for the renames (MS-DOS)
-  bool old_made = false;           ///< the old file is one the run made only to hold the name
   bool no_old = false;             ///< no file bore the output's name: the new one takes it where it is free
   NameNumber fresh = 0;            ///< the number of the new file's name, in the platform's naming rule
   NameNumber aside = 0;            ///< the number of the name the old file is moved aside to
@@ -84,8 +83,8 @@ struct Primitives {
   bool (*can_move)(const Replacement& replacement);
   /// Closes a file the steps made; false when that failed, and with it bytes written before.
   bool (*close)(File& file);
-  /// Closes the old file where the system renames no open file; `made_by_run` says whether the run made it.
-  bool (*close_old)(File& output, bool& made_by_run);
+  /// Closes the old file where the system renames no open file.
+  bool (*close_old)(File& output);
   /// Exchanges the names output and fresh.
   Result (*exchange)(const Replacement& replacement);
   /// Moves the old file to the aside name and the new one to the output's, as one call.

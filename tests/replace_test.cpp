@@ -1,6 +1,6 @@
 // The replacement of the outputs, in process, over a folder of its own in memory: every way a
-// platform takes a name, with each call to the folder failing in turn, over old files, over
-// files the run made only to hold their names and where no file was. Whatever fails, the folder holds the old files or
+// platform takes a name, with each call to the folder failing in turn, over old files and where
+// no file was. Whatever fails, the folder holds the old files or
 // the new ones, never a mix, nothing of the run's own beside them, and the reason is the failed
 // call's.
 
@@ -40,7 +40,6 @@ void PrintTo(const Ways& ways, std::ostream* out) {
 struct Folder {
   Ways ways;
   std::map<std::string, std::string> names;  ///< file name to bytes
-  std::vector<std::string> made_by_run;      ///< outputs that stand for no old file
   unsigned calls = 0;
   unsigned failing = 0;  ///< the call that fails, counted from 1; 0 for none
   unsigned failing_too = 0;  ///< a second call that fails; 0 for none
@@ -128,10 +127,7 @@ bool close(File& file) {
   return !faulted();
 }
 
-bool close_old(File& output, bool& made_by_run) {
-  made_by_run = false;
-  for (const std::string& name : folder->made_by_run)
-    made_by_run = made_by_run || output.handle == static_cast<std::intptr_t>(name[0]);
+bool close_old(File& output) {
   output = File{};
   return !faulted();
 }
@@ -264,10 +260,6 @@ Outcome replace_all() {
     outcome.reason = errno;
     for (std::size_t at = 0; at < outputs.size(); ++at) {
       drop_replacement(replacements[at]);
-      const bool made_by_run =
-          std::find(folder->made_by_run.begin(), folder->made_by_run.end(), outputs[at]) != folder->made_by_run.end();
-      if (made_by_run && held[at].is_open())
-        folder->names.erase(outputs[at]);
     }
     said();
     return outcome;
@@ -310,19 +302,15 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   static Primitives table;
   table = primitives_for(ways);
   primitives = &table;
-  // Over old files; over files the run made only to hold the names; with files of the user's
-  // under the names the run tries first, which it must pass by and leave alone; and where no
-  // file was, whose names the run never fills but with a whole new file.
-  enum class Before { old_files, made_by_run, names_in_the_way, no_files };
-  for (const Before before : {Before::old_files, Before::made_by_run, Before::names_in_the_way, Before::no_files}) {
+  // Over old files; with files of the user's under the names the run tries first, which it
+  // must pass by and leave alone; and where no file was, whose names the run never fills but
+  // with a whole new file.
+  enum class Before { old_files, names_in_the_way, no_files };
+  for (const Before before : {Before::old_files, Before::names_in_the_way, Before::no_files}) {
     std::map<std::string, std::string> start;
-    std::vector<std::string> made_by_run;
     for (const std::string& name : outputs) {
-      if (before == Before::no_files)
-        continue;
-      start[name] = before == Before::made_by_run ? "" : "old " + name;
-      if (before == Before::made_by_run)
-        made_by_run.push_back(name);
+      if (before != Before::no_files)
+        start[name] = "old " + name;
     }
     if (before == Before::names_in_the_way) {
       start["a.new0"] = "user's";
@@ -331,16 +319,14 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
     std::map<std::string, std::string> finished = start;
     for (const std::string& name : outputs)
       finished[name] = "new " + name;
-    std::map<std::string, std::string> failed = start;
-    for (const std::string& name : made_by_run)
-      failed.erase(name);
+    const std::map<std::string, std::string> failed = start;
     unsigned failures = 0;
     for (unsigned failing = 1;; ++failing) {
       ASSERT_LT(failing, 500U) << "the calls never ran out";
-      Folder here{ways, start, made_by_run, 0, failing, 0, 0, 0, start};
+      Folder here{ways, start, 0, failing, 0, 0, 0, start};
       folder = &here;
       const Outcome outcome = replace_all();
-      static const char* const befores[] = {"over old files", "over the run's own", "names in the way", "where no file was"};
+      static const char* const befores[] = {"over old files", "names in the way", "where no file was"};
       SCOPED_TRACE(std::string(ways.what) + ", call " + std::to_string(failing) + " failing, " + befores[static_cast<int>(before)]);
       if (here.calls < failing) {
         // Past the last call: a run with no failure.
@@ -357,6 +343,7 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
         for (const auto& [name, bytes] : finished)
           left.erase(name);
         ASSERT_LE(left.size(), 1U);
+        // An old file that could not be removed, or the empty name a replace was to keep it under.
         for (const auto& [name, bytes] : left)
           EXPECT_TRUE(bytes.starts_with("old ") || bytes.empty()) << name << " holds " << bytes;
         continue;
@@ -385,7 +372,7 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
   }
   for (unsigned intruding = 1;; ++intruding) {
     ASSERT_LT(intruding, 500U) << "the calls never ran out";
-    Folder here{ways, start, {}, 0, 0, 0, 0, intruding, start};
+    Folder here{ways, start, 0, 0, 0, 0, intruding, start};
     folder = &here;
     const Outcome outcome = replace_all();
     if (here.calls < intruding)
@@ -419,13 +406,13 @@ TEST_P(Replace, TwoFailedCallsLoseNothingAndLeaveNothingUnsaid) {
   std::map<std::string, std::string> start;
   for (const std::string& name : outputs)
     start[name] = "old " + name;
-  Folder clean{ways, start, {}, 0, 0, 0, 0, 0, start};
+  Folder clean{ways, start, 0, 0, 0, 0, 0, start};
   folder = &clean;
   ASSERT_TRUE(replace_all().succeeded);
   const unsigned calls = clean.calls;
   for (unsigned failing = 1; failing <= calls; ++failing) {
     for (unsigned failing_too = failing + 1; failing_too <= calls + 8; ++failing_too) {
-      Folder here{ways, start, {}, 0, failing, failing_too, 0, 0, start};
+      Folder here{ways, start, 0, failing, failing_too, 0, 0, start};
       folder = &here;
       const Outcome outcome = replace_all();
       SCOPED_TRACE(std::string(ways.what) + ", calls " + std::to_string(failing) + " and " + std::to_string(failing_too) + " failing");

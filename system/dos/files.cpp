@@ -20,19 +20,6 @@ std::uint16_t handle(File file) {
   return static_cast<std::uint16_t>(file.handle);
 }
 
-/// The outputs this run made only to hold their names, each as its handle plus one, until closed.
-std::uint16_t placeholders[8];
-
-/// The slot of `file` among the placeholders; for a closed file, a free slot.
-std::uint16_t* placeholder_of(File file) {
-  const auto key = static_cast<std::uint16_t>(file.handle + 1);
-  for (std::uint16_t& held : placeholders) {
-    if (held == key)
-      return &held;
-  }
-  return nullptr;
-}
-
 /// A file whose writes may need clusters the disk does not have. DOSBox's FAT driver, asked to
 /// write into an empty file with no cluster free, links a cluster that another file holds (or
 /// none) and so damages the disk: such a write is refused before DOS sees it.
@@ -207,10 +194,6 @@ void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
   }
 }
 
-bool dos::made_by_run(File file) {
-  return placeholder_of(file) != nullptr;
-}
-
 int last_error() {
   return dos::error();
 }
@@ -295,8 +278,11 @@ bool create_output(const char* name, File& output) {
   if (!dos::create_new(name, 0, opened))
     return false;
   output.handle = opened;
-  if (std::uint16_t* free = placeholder_of(File{}))
-    *free = static_cast<std::uint16_t>(opened + 1);
+  // Written where it stands, and guarded as every output's writes are.
+  std::uint16_t info = 0;
+  if (!dos::device_info(opened, info))
+    return false;
+  dos::watch_writes(output, info, 0);
   return true;
 }
 
@@ -393,8 +379,6 @@ bool close_file(File& file) {
     return true;
   if (Watch* watched = watch_of(file))
     watched->used = false;
-  if (std::uint16_t* held = placeholder_of(file))
-    *held = 0;
   const bool closed = dos::close(handle(file));
   file.handle = -1;
   return closed;

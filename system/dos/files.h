@@ -17,7 +17,5 @@ namespace vornak::dos {
 /// Guards the writes into `file`, `size` bytes long, on the drive that `info` (its device information) names.
 void watch_writes(File file, std::uint16_t info, std::uint32_t size);
 
-/// True when the open `file` is an output that the run made only to hold its name.
-bool made_by_run(File file);
 
 }  // namespace vornak::dos

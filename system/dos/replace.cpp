@@ -34,6 +34,11 @@ bool borne(const char* name) {
 }
 
 bool examine(const char* name, File output, Place& place, InPlace& why) {
+  place.name = name;
+  why = InPlace::no;
+  // Nothing bears the name: no attributes to keep, and the drive is the new file's own.
+  if (!output.is_open())
+    return true;
   // A character device (NUL, a printer) is written where it is.
   if (!dos::device_info(static_cast<std::uint16_t>(output.handle), place.device))
     return false;
@@ -44,7 +49,6 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   if (!dos::get_attributes(name, place.attributes))
     return false;
   place.attributes &= kept_attributes;
-  place.name = name;
   why = InPlace::no;
   return true;
 }
@@ -63,7 +67,13 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
   // Function 5Bh fails where anything bears the name: a file of the user's is never touched.
   if (dos::create_new(fresh, replacement.place.attributes, opened)) {
     made.handle = opened;
-    dos::watch_writes(made, replacement.place.device, 0);
+    std::uint16_t info = replacement.place.device;
+    if (replacement.no_old && !dos::device_info(opened, info)) {
+      close_file(made);
+      dos::remove(fresh);
+      return Result::failed;
+    }
+    dos::watch_writes(made, info, 0);
     return Result::done;
   }
   if (dos::error() == dos::file_exists)
@@ -84,8 +94,7 @@ bool ready_in_place(const Replacement& replacement, File output) {
   return true;
 }
 
-bool close_old(File& output, bool& made_by_run) {
-  made_by_run = dos::made_by_run(output);
+bool close_old(File& output) {
   return close_file(output);
 }
 
