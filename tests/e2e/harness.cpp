@@ -238,7 +238,14 @@ void ToolTest::sweep_faults(const Sweep& sweep) {
     const std::vector<std::string> place_env = place.env();
     env.insert(env.end(), place_env.begin(), place_env.end());
     env.push_back("VORNAK_FAIL_CALL=" + std::to_string(call));
-    const Outcome outcome = run_faults({.args = {on_dos() ? "LIST.TXT" : "list.txt"}, .env = env});
+    Launch launch{.args = sweep.options, .env = env};
+    if (sweep.from_input) {
+      launch.args.emplace_back("-");
+      launch = with_input("list.txt", launch);
+    } else {
+      launch.args.emplace_back(on_dos() ? "LIST.TXT" : "list.txt");
+    }
+    const Outcome outcome = run_faults(launch);
     const std::string name = faulted_call(outcome);
     SCOPED_TRACE("call " + std::to_string(call) + " (" + (name.empty() ? "none failed" : name) + ")");
     place.expect_sound();
@@ -401,6 +408,14 @@ Outcome ToolTest::wait(const Started& started) {
   if (outcome.status != 0 && !outcome.out.empty())
     std::printf("standard output of %s (status %d): %s\n", started.program.c_str(), outcome.status, outcome.out.c_str());
   return outcome;
+}
+
+Launch ToolTest::with_input(const std::string& name, Launch launch) {
+  if (on_dos())
+    launch.args.push_back("<" + name);
+  else
+    launch.stdin_path = (dir / name).string();
+  return launch;
 }
 
 Outcome ToolTest::run_on(const std::string& contents, std::vector<std::string> env) {
