@@ -216,6 +216,11 @@ bool open_list(const char* name, File& list) {
 }
 
 bool open_standard_input(File& list) {
+  // A file's size and time, which tell it from the outputs, are asked now: the position goes to
+  // its end and back, and a failure there would leave the list to be read from its end.
+  std::uint16_t info = 0;
+  if (!dos::device_info(0, info) || ((info & 0x80) == 0 && !stream_of(0).file))
+    return false;
   // Read by handle, as a named list is: a file gives its bytes as they are. The list is never
   // handle 0 otherwise, which DOS gives no file while standard input is open.
   list.handle = 0;

@@ -106,7 +106,15 @@ TEST_F(Directory, ListThatIsAnOutputThereIsRefused) {
       write("OUT/" + name, "old " + name);
     const Launch launch = input ? with_input(on_dos() ? "OUT\\IP.LST" : "OUT/ip.lst", {.args = {"-C", "OUT", "-"}, .env = english})
                                 : Launch{.args = {"-C", "OUT", native("OUT/ip.lst")}, .env = english};
-    const Outcome outcome = run(launch);
+    Outcome outcome;
+#ifdef VORNAK_WINE
+    if (input)
+      outcome = run_program(VORNAK_WINE, {.args = {"cmd", "/c", windows_command({"-C", "OUT", "-", "<", "OUT\\ip.lst"})}, .env = english});
+    else
+      outcome = run(launch);
+#else
+    outcome = run(launch);
+#endif
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, banner() + "The address list is also an output." + line_end());
     if (!on_dos()) {
@@ -130,15 +138,20 @@ TEST_F(Directory, StandardOutputIntoAnOutputThereIsRefused) {
     launch.env.push_back("VORNAK_DOS_STDOUT=>>OUT\\IP.LST");
   else
     launch.stdout_path = (dir / "OUT" / "ip.lst").string();
-  const Outcome outcome = run(launch);
+  Outcome outcome;
+#ifdef VORNAK_WINE
+  outcome = run_program(VORNAK_WINE, {.args = {"cmd", "/c", windows_command({"-C", "OUT", "list.txt", ">>", "OUT\\ip.lst"})}, .env = english});
+#else
+  outcome = run(launch);
+#endif
   EXPECT_EQ(outcome.status, 1);
   if (!on_dos()) {
     EXPECT_EQ(outcome.err, "vornak: ip.lst: standard output goes to this file" + line_end() +
                                "Cannot open the output file for Java and X." + line_end());
   }
   for (const auto& name : outputs) {
-    // The harness opens standard output afresh, as `>` does.
-    if (name != "ip.lst" || on_dos()) {
+    // The harness opens standard output afresh, as `>` does; DOS and Wine's cmd append.
+    if (name != "ip.lst" || launched()) {
       EXPECT_EQ(read("OUT/" + name), "old " + name) << name;
     }
   }

@@ -489,6 +489,16 @@ void ToolTest::expect_old_outputs(std::vector<std::string> others) {
   EXPECT_EQ(strays(others), std::vector<std::string>{});
 }
 
+std::string windows_command(const std::vector<std::string>& args) {
+  // Wine shows the host's root as drive Z:.
+  std::string command = "Z:" + std::string(VORNAK_TEST_BINARY);
+  for (char& c : command)
+    c = c == '/' ? '\\' : c;
+  for (const std::string& arg : args)
+    command += " " + arg;
+  return command;
+}
+
 const std::vector<std::string> outputs = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
 const std::vector<std::string> slots = {"Win32", "Win16", "Mac", "Java,X"};
 const std::string success = "設定ファイルは正常に作成されました";

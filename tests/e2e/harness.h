@@ -170,6 +170,10 @@ class ToolTest : public testing::Test {
   Outcome run_again_if_never_ran(const Launch& launch, const std::function<Outcome()>& one_run);
 };
 
+/// A command line for Wine's cmd that runs the tool with `args`, redirections among them: Wine
+/// tells apart only the files that a Windows program opened, not those the host handed it.
+std::string windows_command(const std::vector<std::string>& args);
+
 /// The four outputs, in the order of their slots.
 extern const std::vector<std::string> outputs;
 

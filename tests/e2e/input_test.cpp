@@ -62,7 +62,11 @@ TEST_F(StandardInput, IsNamedAsGnuToolsNameIt) {
 
 TEST_F(StandardInput, ThatIsAnOutputIsRefused) {
   write_old_outputs();
+#ifdef VORNAK_WINE
+  const Outcome outcome = run_program(VORNAK_WINE, {.args = {"cmd", "/c", windows_command({"-", "<", "ip.lst"})}, .env = english});
+#else
   const Outcome outcome = run(with_input("ip.lst", {.args = {"-"}, .env = english}));
+#endif
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, banner() + "The address list is also an output." + line_end());
   if (!on_dos()) {
@@ -85,6 +89,8 @@ TEST_F(StandardInput, DashIsNoFileNameButDotSlashDashIs) {
 TEST_F(StandardInput, ThatIsInterruptedLeavesTheOldFiles) {
   if (on_dos())
     GTEST_SKIP() << "DOSBox takes no Ctrl-Break from outside";
+  if (on_windows())
+    GTEST_SKIP() << "Wine ends no read of a standard input it was given by the host on Ctrl-C";
   write_old_outputs();
   ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
   // Held open for writing by the case, so that the run waits for more of the list.
