@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "input/parser.h"
+#include "run/check.h"
 #include "input/reader.h"
 #include "run/console.h"
 #include "run/failure.h"
@@ -20,22 +21,29 @@ namespace {
 /// Everything one run holds open.
 struct Files {
   Reader list;
-  OutputSet outputs;
+  bool standard_input = false;  ///< the list is standard input, open before the run
+  OutputSet outputs;            ///< for a check, streams with no file that count their bytes
+  unsigned long entries = 0;    ///< written so far
 };
 
 /// True when standard output (`error` false) or standard error is the list.
 // Asked of the open list, never of its name: a second open would be a second reader, which a
 // FIFO's writer or a pipe's server takes for the run's and writes to.
 bool stream_is_list(bool error, const char* list_name, const Files& files, bool list_opened) {
-  return list_opened ? standard_stream_is_list(error, files.list.file) : standard_stream_is(error, list_name);
+  if (list_opened)
+    return standard_stream_is_list(error, files.list.file);
+  // Standard input has no name to ask of.
+  return !files.standard_input && standard_stream_is(error, list_name);
 }
 
-/// Refuses a run whose standard output or standard error is the list or an output.
-// What the run said would go into that file.
-bool refuse_standard_streams(const Console& console, const char* list_name, const Files& files, bool list_opened) {
+/// Refuses a run whose standard output or standard error is the list, or with `outputs` an output.
+// What the run said would go into that file. The list is asked of where the run started, the
+// outputs of the folder it writes in.
+bool refuse_standard_streams(const Console& console, const char* list_name, const Files& files, bool list_opened,
+                             bool outputs) {
   for (const bool error : {false, true}) {
-    // The list first, then the outputs in order.
-    for (std::size_t at = 0; at <= setup_files.size(); ++at) {
+    // The list alone, or the outputs in order.
+    for (std::size_t at = outputs ? 1 : 0; at <= (outputs ? setup_files.size() : 0); ++at) {
       const char* const name = at == 0 ? list_name : setup_files[at - 1].name;
       if (at == 0 ? !stream_is_list(error, list_name, files, list_opened) : !standard_stream_is(error, name))
         continue;
@@ -57,11 +65,18 @@ bool refuse_standard_streams(const Console& console, const char* list_name, cons
   return false;
 }
 
-/// Refuses an option the tool does not have, as GNU tools do.
-int refuse_option(const Console& console, const char* option) {
-  tell_line(text_of(console, unknown_option, true), option);
+/// Refuses an option the tool does not have, or one left without its value, as GNU tools do.
+int refuse_option(const Console& console, const Options& options) {
+  tell_line(text_of(console, options.request == Request::refuse ? unknown_option : missing_argument, true), options.unknown);
   tell(console, try_help);
   return 1;
+}
+
+/// Waits, where the list is a FIFO that it names, for someone to write to it.
+Failure wait_for(Files& all, const char* list_name) {
+  if (!all.standard_input && !wait_for_list(list_name, all.list.file))
+    return interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, last_error()};
+  return {};
 }
 
 /// Opens the outputs once the list is open; nothing is written before all of that has succeeded.
@@ -70,8 +85,8 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
     if (is_list(all.list.file, file.name))
       return {&same_file, list_name, 0, &list_is_output};
   }
-  if (!wait_for_list(list_name, all.list.file))
-    return interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, last_error()};
+  if (const Failure failure = wait_for(all, list_name); failure.message)
+    return failure;
   return open_outputs(all.outputs, console);
 }
 
@@ -96,7 +111,7 @@ Failure write_all(Files& all, Warnings& warnings) {
       make_room(outputs);
     const Entry entry{key.text(), text, parsed.read, quad};
     for_each_format([&](auto at) { write_entry<at>(outputs.each[at].stream, entry); });
-    ++number;
+    all.entries = ++number;
     count_up(key);
     // Set by the first write that fails.
     if (outputs.stopped)
@@ -124,6 +139,17 @@ int answer(Console& console, Request request) {
     say(console, licence);
   }
   return finish(console) ? 0 : 1;
+}
+
+/// Reads the open list as a run does, each output a stream that only counts its bytes.
+Failure check_list(Files& files, const char* list_name, Warnings& warnings) {
+  Failure failure = wait_for(files, list_name);
+  if (!failure.message)
+    failure = write_all(files, warnings);
+  for (Output& output : files.outputs.each)
+    flush(output.stream);
+  close_file(files.list.file);
+  return failure;
 }
 
 /// Writes the setup files from the open list and undoes what it can of a run that fails.
@@ -160,26 +186,48 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
 int run(Arguments arguments) {
   Console console = open_console();
   const Options options = read_options(arguments, slash_marks_options());
-  if (options.request == Request::refuse)
-    return refuse_option(console, options.unknown);
-  if (options.request != Request::write)
+  if (options.request == Request::refuse || options.request == Request::refuse_bare)
+    return refuse_option(console, options);
+  if (options.request == Request::show_help || options.request == Request::show_version)
     return answer(console, options.request);
-  const char* const list_name = options.list != nullptr ? expand_wildcard(options.list) : nullptr;
+  const bool check = options.request == Request::check;
+  // Standard input is named as GNU tools name it, in the language of the messages.
+  const char* list_name = options.list;
+  if (options.standard_input)
+    list_name = text_of(console, standard_input, true).data();
+  else if (list_name != nullptr)
+    list_name = expand_wildcard(list_name);
   // The list is opened once, first, and every later question about it is asked of that file.
   // The buffers are left as they are: only the bytes read or put into them are ever looked at.
   Files files;
-  const bool list_opened = list_name != nullptr && open_list(list_name, files.list.file);
+  files.standard_input = options.standard_input;
+  const bool list_opened =
+      list_name != nullptr && (options.standard_input ? open_standard_input(files.list.file) : open_list(list_name, files.list.file));
   const int list_error = list_opened ? 0 : last_error();
   // Refused before the banner, and on the other stream alone: written where it goes, the banner
   // would become part of the list or of a file the user has.
-  if (list_name != nullptr && refuse_standard_streams(console, list_name, files, list_opened)) {
+  if (list_name != nullptr && refuse_standard_streams(console, list_name, files, list_opened, false)) {
+    close_file(files.list.file);
+    return 1;
+  }
+  // Only once the list is open: it is named from where the run started. From here on every
+  // output, lock and question about them is in that folder.
+  Failure failure;
+  if (list_name != nullptr && options.directory != nullptr && !change_folder(options.directory))
+    failure = {says_folder ? &directory_change_windows : &directory_change, options.directory, last_error()};
+  // A check writes nothing to the outputs, whatever standard output is.
+  if (list_name != nullptr && !check && !failure.message &&
+      refuse_standard_streams(console, list_name, files, list_opened, true)) {
     close_file(files.list.file);
     return 1;
   }
   for (std::size_t at = 0; at < options.ignored.count; ++at)
     tell(options.ignored.values[at], text_of(console, ignored_argument, true));
-  for (const auto line : banner)
-    say(console, line);
+  // A check says one line, which a script reads.
+  if (!check) {
+    for (const auto line : banner)
+      say(console, line);
+  }
   if (list_name == nullptr) {
     say(console, no_argument);
     say(console, usage);
@@ -190,10 +238,13 @@ int run(Arguments arguments) {
   flush(console);
 
   Warnings warnings{&console, list_name, 0, 0, {}};
-  Failure failure;
   if (!list_opened) {
     failure = interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, list_error};
     close_file(files.list.file);
+  } else if (failure.message) {
+    close_file(files.list.file);
+  } else if (check) {
+    failure = check_list(files, list_name, warnings);
   } else {
     failure = write_setup_files(files, list_name, console, warnings);
   }
@@ -203,12 +254,18 @@ int run(Arguments arguments) {
   // tool's where it gave none.
   if (failure.file != nullptr && (failure.error != 0 || failure.reason != nullptr))
     tell(failure.file, failure.reason ? text_of(console, *failure.reason, true) : error_text(failure.error));
-  const Message& result = failure.message ? *failure.message : success;
-  say(console, result);
+  if (failure.message) {
+    say(console, *failure.message);
+  } else if (check) {
+    say_checked(console, files.entries, warnings.given, files.outputs);
+  } else {
+    say(console, success);
+  }
   const bool said_all = finish(console);
   if (failure.message == &interruption || failure.message == &interruption_in_place)
     end_interrupted();
-  return said_all && !failure.message ? 0 : 1;
+  // A check fails on a warning: a list that the run would take otherwise than meant.
+  return said_all && !failure.message && !(check && warnings.given > 0) ? 0 : 1;
 }
 
 }  // namespace vornak

@@ -31,6 +31,13 @@ int last_error();
 /// Opens the file `name` for reading without waiting for a FIFO's writer; false when it cannot be opened or is a directory.
 bool open_list(const char* name, File& list);
 
+/// Takes standard input as the list, read byte for byte as a named list is; false when it is closed or a directory.
+bool open_standard_input(File& list);
+
+/// Makes the folder `name` the current one, for the rest of the run; false, with the reason in last_error(), when it cannot.
+// MS-DOS, whose current folder outlives the program, gets its own back when the run ends.
+bool change_folder(const char* name);
+
 /// Waits, where the open list is a FIFO, until a writer has come (and maybe gone); false when the wait failed or the user stopped the run.
 bool wait_for_list(const char* name, File& list);
 

@@ -8,7 +8,8 @@ bool flush(Stream& out) {
   // After one short write the disk is full, and on MS-DOS more writes can damage it: the run
   // is lost anyway, so no file is written any more, and the one that failed is still named.
   const bool stopped = out.stopped != nullptr && *out.stopped;
-  if (out.used > 0 && !out.failed && !stopped && !write_file(out.file, out.buffer.data(), out.used)) {
+  // A stream with no file counts its bytes, for a check that writes nothing.
+  if (out.used > 0 && !out.failed && !stopped && out.file.is_open() && !write_file(out.file, out.buffer.data(), out.used)) {
     out.failed = true;
     out.error = last_error();
   }
@@ -27,7 +28,7 @@ bool seek_start(Stream& out) {
   // Bytes that are still all in the buffer from the file's start stay there, to go out once.
   if (out.offset != 0)
     flush(out);
-  if (!out.failed && !rewind_file(out.file)) {
+  if (!out.failed && out.file.is_open() && !rewind_file(out.file)) {
     out.failed = true;
     out.error = last_error();
   }

@@ -28,7 +28,7 @@ static_assert((buffer_size & (buffer_size - 1)) == 0);
 /// An open setup file with a buffer of its own.
 // Buffered, so that a run costs little more than the bytes it writes.
 struct Stream {
-  File file;
+  File file;  ///< closed for a stream that only counts its bytes
   bool failed = false;  ///< some write to the file, or a move of its position, failed
   int error = 0;        ///< why, as the platform said it
   bool* stopped = nullptr;  ///< shared by the run's outputs: set by the first failed write; then none writes

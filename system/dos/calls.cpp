@@ -221,6 +221,39 @@ bool get_attributes(const char* name, std::uint16_t& attributes) {
   return true;
 }
 
+bool change_directory(const char* name) {
+  if (faulted("chdir"))
+    return false;
+  Registers r;
+  r.ax = 0x3B00;
+  r.dx = offset(name);
+  return call(r);
+}
+
+std::uint8_t current_drive() {
+  Registers r;
+  r.ax = 0x1900;
+  call(r);
+  return static_cast<std::uint8_t>(r.ax);
+}
+
+void select_drive(std::uint8_t drive) {
+  Registers r;
+  r.ax = 0x0E00;
+  r.dx = drive;
+  call(r);
+}
+
+bool current_directory(std::uint8_t drive, char* path) {
+  if (faulted("getcwd"))
+    return false;
+  Registers r;
+  r.ax = 0x4700;
+  r.dx = drive;
+  r.si = offset(path);
+  return call(r);
+}
+
 bool truename(const char* name, char (&path)[128]) {
   if (faulted("truename"))
     return false;

@@ -90,6 +90,18 @@ bool get_attributes(const char* name, std::uint16_t& attributes);
 /// The fully qualified name of `name`, as DOS resolves it (function 60h, TRUENAME).
 bool truename(const char* name, char (&path)[128]);
 
+/// Makes `name` the current directory of its drive (function 3Bh), which stays so when the program ends.
+bool change_directory(const char* name);
+
+/// The current drive, 0 for A: (function 19h).
+std::uint8_t current_drive();
+
+/// Makes `drive` (0 for A:) the current drive (function 0Eh).
+void select_drive(std::uint8_t drive);
+
+/// The current directory of `drive` (1 for A:), without drive or first backslash, at `path` (function 47h, 64 bytes).
+bool current_directory(std::uint8_t drive, char* path);
+
 /// The disk transfer area as find-first fills it in.
 struct [[gnu::packed]] FindData {
   std::uint8_t reserved[21];  ///< DOS's own, for find-next

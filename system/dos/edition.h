@@ -29,7 +29,8 @@ inline constexpr std::size_t error_columns = 79;
 // there, and its one segment has no room for their bytes.
 constexpr bool may_say(std::string_view name) {
   for (const std::string_view never : {"in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
-                                       "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another"}) {
+                                       "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another",
+                                       "directory_change_windows"}) {
     if (name == never)
       return false;
   }

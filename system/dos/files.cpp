@@ -97,7 +97,8 @@ struct Stream {
   Stamp stamp;
 };
 
-Stream streams[2];
+/// Standard input, output and error, by their handles.
+Stream streams[3];
 
 /// The drive and stamp of the file that standard stream `handle` writes, through the handle;
 /// false for a device.
@@ -142,16 +143,15 @@ Table table_says(std::uint16_t handle, const char* path) {
   return Table::same;
 }
 
-/// The standard stream `error` chooses, asked once: a file or not, and which.
-Stream& stream_of(bool error) {
-  Stream& stream = streams[error ? 1 : 0];
+/// The standard stream `handle` as the run found it, asked once: a file or not, and which.
+Stream& stream_of(std::uint16_t handle) {
+  Stream& stream = streams[handle];
   if (!stream.asked) {
     stream.asked = true;
-    stream.file = stream_file(error ? 2 : 1, stream.drive, stream.stamp);
+    stream.file = stream_file(handle, stream.drive, stream.stamp);
   }
   return stream;
 }
-
 /// True when the canonical `path` is on the drive of the stream, which is a file.
 bool on_stream_drive(const Stream& stream, const char* path) {
   return stream.file && path[1] == ':' && path[0] - 'A' == stream.drive;
@@ -161,6 +161,19 @@ bool on_stream_drive(const Stream& stream, const char* path) {
 char list_canonical[128];
 std::uint16_t list_handle = 0xFFFF;
 
+// Where the run started ("C:\WORK"), and the current directory of the drive that -C named
+// where that is another: DOS keeps both for the shell once the program has ended.
+char home[3 + 64];
+char away[3 + 64];
+
+/// Keeps the current directory of `drive` (0 for A:) at `path` as a name that function 3Bh takes.
+bool keep_directory(std::uint8_t drive, char* path) {
+  path[0] = static_cast<char>('A' + drive);
+  path[1] = ':';
+  path[2] = '\\';
+  return dos::current_directory(static_cast<std::uint8_t>(drive + 1), path + 3);
+}
+
 }  // namespace
 
 void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
@@ -168,7 +181,7 @@ void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
 }
 
 void dos::watch_stream(std::uint16_t handle) {
-  Stream& stream = streams[handle - 1];
+  Stream& stream = streams[handle];
   if (stream.watched)
     return;
   stream.watched = true;
@@ -202,6 +215,43 @@ bool open_list(const char* name, File& list) {
   if (dos::canonical(name, list_canonical))
     list_handle = opened;
   return true;
+}
+
+bool open_standard_input(File& list) {
+  // A file's size and time, which tell it from the outputs, are asked now: the position goes to
+  // its end and back, and a failure there would leave the list to be read from its end.
+  std::uint16_t info = 0;
+  if (!dos::device_info(0, info) || ((info & 0x80) == 0 && !stream_of(0).file))
+    return false;
+  // Read by handle, as a named list is: a file gives its bytes as they are. The list is never
+  // handle 0 otherwise, which DOS gives no file while standard input is open.
+  list.handle = 0;
+  return true;
+}
+
+bool change_folder(const char* name) {
+  const std::uint8_t drive = dos::current_drive();
+  const bool lettered = name[0] != '\0' && name[1] == ':';
+  const auto target = static_cast<std::uint8_t>(lettered ? (name[0] | 0x20) - 'a' : drive);
+  // A drive that is not there fails here, before anything changed.
+  if (!keep_directory(drive, home) || (target != drive && !keep_directory(target, away)))
+    return false;
+  // "A:" alone names the current directory of A:, which function 3Bh does not take.
+  if ((!lettered || name[2] != '\0') && !dos::change_directory(name)) {
+    home[0] = '\0';
+    return false;
+  }
+  dos::select_drive(target);
+  return true;
+}
+
+extern "C" void vornak_leave_folder() {
+  if (home[0] == '\0')
+    return;
+  if (away[0] != '\0')
+    dos::change_directory(away);
+  dos::change_directory(home);
+  dos::select_drive(static_cast<std::uint8_t>(home[0] - 'A'));
 }
 
 bool wait_for_list(const char* /*name*/, File& /*list*/) {
@@ -250,11 +300,6 @@ bool name_is_free(const char* name) {
   return !dos::get_attributes(name, attributes) && dos::error() == dos::file_not_found;
 }
 
-bool is_list(File list, const char* name) {
-  char path[128];
-  return list.handle == list_handle && dos::canonical(name, path) && same_text(list_canonical, path);
-}
-
 /// Whether the standard stream `handle`, an empty file, is the empty file at `path`, which looks
 /// the same to the two seconds, where DOS keeps no file table. A write of no bytes changes no
 /// byte, but DOSBox's drive of a host folder then gives the stream's file the time of now: once
@@ -276,21 +321,40 @@ bool empty_stream_is(std::uint16_t handle, Stream& stream, const char* path) {
   return !entry_stamp(path, entry) || entry == now;
 }
 
-bool standard_stream_is(bool error, const char* name) {
-  // Asked of the name, not of a second handle: DOSBox's FAT driver loses a cluster when the
-  // file the shell writes is opened again. A false match refuses a run; it never loses a file.
-  Stream& stream = stream_of(error);
+/// True when the standard stream `handle` is the file that `name` leads to.
+// Asked of the name, not of a second handle: DOSBox's FAT driver loses a cluster when the
+// file the shell writes is opened again. A false match refuses a run; it never loses a file.
+bool stream_is(std::uint16_t handle, const char* name) {
+  Stream& stream = stream_of(handle);
   char path[128];
   Stamp stamp;
   if (!stream.file || !dos::canonical(name, path) || !on_stream_drive(stream, path) || !entry_stamp(path, stamp) ||
       stamp != stream.stamp)
     return false;
-  const std::uint16_t handle = error ? 2 : 1;
   const Table table = table_says(handle, path);
-  return table == Table::none && stamp.size == 0 ? empty_stream_is(handle, stream, path) : table != Table::another;
+  // Standard input takes no write that would tell two empty files apart.
+  return handle != 0 && table == Table::none && stamp.size == 0 ? empty_stream_is(handle, stream, path) : table != Table::another;
+}
+
+bool standard_stream_is(bool error, const char* name) {
+  return stream_is(error ? 2 : 1, name);
+}
+
+bool is_list(File list, const char* name) {
+  if (list.handle == 0)
+    return stream_is(0, name);
+  char path[128];
+  return list.handle == list_handle && dos::canonical(name, path) && same_text(list_canonical, path);
 }
 
 bool standard_stream_is_list(bool error, File list) {
+  // Standard input against standard output or error: two handles of the shell's, one file when
+  // drive, size and time agree.
+  if (list.handle == 0) {
+    const Stream& input = stream_of(0);
+    const Stream& stream = stream_of(error ? 2 : 1);
+    return input.file && stream.file && input.drive == stream.drive && input.stamp == stream.stamp;
+  }
   // The name the list was opened by, made canonical then: the list is not opened again.
   return list.handle == list_handle && standard_stream_is(error, list_canonical);
 }

@@ -6,6 +6,11 @@
 
 #include "system/files.h"
 
+extern "C" {
+/// Gives the shell back the current directory and drive that change_folder() changed, as the program ends; start.cpp calls it.
+void vornak_leave_folder();
+}
+
 namespace vornak::dos {
 
 /// Guards the writes into `file`, `size` bytes long, on the drive that `info` (its device information) names.

@@ -124,6 +124,22 @@ bool open_list(const char* name, File& list) {
   return S_ISFIFO(kind.type) || S_ISREG(kind.type) || blocking(opened);
 }
 
+bool open_standard_input(File& list) {
+  struct stat status {};
+  if (!status_of(STDIN_FILENO, status))
+    return false;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  list.handle = STDIN_FILENO;
+  return true;
+}
+
+bool change_folder(const char* name) {
+  return !injected_fault("chdir") && ::chdir(name) == 0;
+}
+
 bool wait_for_list(const char* /*name*/, File& list) {
   Kind status;
   if (!kind_of(fd(list), status))

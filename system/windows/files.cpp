@@ -124,6 +124,27 @@ bool open_list(const char* name, File& list) {
   return true;
 }
 
+bool open_standard_input(File& list) {
+  // Read through its handle, as a named list is: no text mode turns CR LF or Ctrl-Z into anything else.
+  const HANDLE input = win32::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == INVALID_HANDLE_VALUE)
+    return false;
+  if (input == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  list = file_of(input);
+  return true;
+}
+
+bool change_folder(const char* name) {
+  if (!win32::to_wide(name, wide_name)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  return win32::SetCurrentDirectoryW(wide_name);
+}
+
 bool wait_for_list(const char* /*name*/, File& /*list*/) {
   // A named pipe opens only once its server is there.
   return true;

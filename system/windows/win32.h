@@ -149,6 +149,18 @@ inline HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
   return ::FindFirstFileW(pattern, found);
 }
 
+inline bool SetCurrentDirectoryW(const wchar_t* name) {
+  if (fault("SetCurrentDirectoryW"))
+    return false;
+  return ::SetCurrentDirectoryW(name) != 0;
+}
+
+inline HANDLE GetStdHandle(DWORD which) {
+  if (fault("GetStdHandle"))
+    return INVALID_HANDLE_VALUE;
+  return ::GetStdHandle(which);
+}
+
 inline bool FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
   if (fault("FindNextFileW"))
     return false;

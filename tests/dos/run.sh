@@ -4,7 +4,8 @@
 # output and exit status come back as this script's own. VORNAK_DOS_DIR names a folder of C:
 # to start in, VORNAK_DOS_IMAGE a FAT image mounted as A:, VORNAK_DOS_SETUP a batch line run
 # before the program, VORNAK_DOS_STDOUT a redirection of the program's standard output in DOS's
-# own terms (such as ">IP.LST"), in place of the one this script reads back. VORNAK_FAIL_CALL
+# own terms (such as ">IP.LST"), in place of the one this script reads back; VORNAK_DOS_AFTER a
+# batch line run once the program has ended, in the folder DOS is in then. VORNAK_FAIL_CALL
 # goes into the DOS environment for the test build, and the line with which it says what failed,
 # which DOSBox would show on its own screen only, comes back as this script's standard error.
 # usage: run.sh PROGRAM.EXE [ARGUMENT...]
@@ -34,7 +35,9 @@ done
   [ -z "${VORNAK_FAIL_CALL:-}" ] || printf 'set VORNAK_FAIL_CALL=%s\nset VORNAK_FAULT_LOG=E:\\FAULT.LOG\n' "$VORNAK_FAIL_CALL"
   printf 'd:\\%s%s %s\n' "$(basename "$program")" "$line" "${VORNAK_DOS_STDOUT:->e:\\out}"
   printf 'if errorlevel 2 goto other\nif errorlevel 1 goto one\necho 0 > e:\\status\ngoto end\n'
-  printf ':one\necho 1 > e:\\status\ngoto end\n:other\necho 2 > e:\\status\n:end\nexit\n'
+  printf ':one\necho 1 > e:\\status\ngoto end\n:other\necho 2 > e:\\status\n:end\n'
+  [ -z "${VORNAK_DOS_AFTER:-}" ] || printf '%s\n' "$VORNAK_DOS_AFTER"
+  printf 'exit\n'
 } >"$scratch/dosbox.conf"
 
 HOME="$scratch/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \

@@ -24,11 +24,14 @@ struct Row {
   bool old_files = true;   ///< over four old outputs, or where the run must create them
   const char* lacks = nullptr;  ///< VORNAK_LACKS, the file system's abilities the run must do without
   unsigned calls_at_most = 2000;
+  bool into_folder = false;  ///< with -C naming the case's folder itself, which the run changes to
+  bool from_input = false;   ///< the list as "-", standard input
 };
 
 // Linux: on a file system that exchanges two names, on one that has links but no exchange, and
 // on one with neither (FAT). MS-DOS: a folder of the host, and a FAT disk, whose check must find
-// it sound after every run.
+// it sound after every run. Each platform also with -C and with the list from standard input,
+// whose calls the other rows never make.
 const Row rows[] = {
     {"linux", "ExchangeOverOldFiles", false, true, ""},
     {"linux", "ExchangeWithNoOldFiles", false, false, ""},
@@ -38,7 +41,13 @@ const Row rows[] = {
     {"linux", "NeitherWithNoOldFiles", false, false, "exchange link"},
     {"windows", "OverOldFiles", false, true},
     {"windows", "WithNoOldFiles", false, false},
+    {"linux", "ExchangeIntoTheFolderOfDashC", false, true, "", 2000, true},
+    {"linux", "ExchangeFromStandardInput", false, false, "", 2000, false, true},
+    {"windows", "IntoTheFolderOfDashC", false, true, nullptr, 2000, true},
+    {"windows", "FromStandardInput", false, false, nullptr, 2000, false, true},
     {"dos", "HostFolderOverOldFiles", false, true, nullptr, 400},
+    {"dos", "HostFolderIntoTheFolderOfDashC", false, true, nullptr, 400, true},
+    {"dos", "HostFolderFromStandardInput", false, false, nullptr, 400, false, true},
     {"dos", "HostFolderWithNoOldFiles", false, false, nullptr, 400},
     {"dos", "FatDiskOverOldFiles", true, true, nullptr, 400},
     {"dos", "FatDiskWithNoOldFiles", true, false, nullptr, 400},
@@ -81,7 +90,10 @@ class Faults : public ToolTest, public testing::WithParamInterface<Row> {};
 
 TEST_P(Faults, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   const Row& row = GetParam();
-  Sweep sweep{.old_files = row.old_files, .calls_at_most = row.calls_at_most};
+  Sweep sweep{.old_files = row.old_files, .calls_at_most = row.calls_at_most, .from_input = row.from_input};
+  // The folder the run is in already: every call of the change is swept, and the files are where a sweep looks.
+  if (row.into_folder)
+    sweep.options = {"-C", "."};
   if (row.lacks != nullptr)
     sweep.env.push_back(std::string("VORNAK_LACKS=") + row.lacks);
 #ifdef VORNAK_MKFS_FAT

@@ -238,7 +238,14 @@ void ToolTest::sweep_faults(const Sweep& sweep) {
     const std::vector<std::string> place_env = place.env();
     env.insert(env.end(), place_env.begin(), place_env.end());
     env.push_back("VORNAK_FAIL_CALL=" + std::to_string(call));
-    const Outcome outcome = run_faults({.args = {on_dos() ? "LIST.TXT" : "list.txt"}, .env = env});
+    Launch launch{.args = sweep.options, .env = env};
+    if (sweep.from_input) {
+      launch.args.emplace_back("-");
+      launch = with_input("list.txt", launch);
+    } else {
+      launch.args.emplace_back(on_dos() ? "LIST.TXT" : "list.txt");
+    }
+    const Outcome outcome = run_faults(launch);
     const std::string name = faulted_call(outcome);
     SCOPED_TRACE("call " + std::to_string(call) + " (" + (name.empty() ? "none failed" : name) + ")");
     place.expect_sound();
@@ -403,6 +410,14 @@ Outcome ToolTest::wait(const Started& started) {
   return outcome;
 }
 
+Launch ToolTest::with_input(const std::string& name, Launch launch) {
+  if (on_dos())
+    launch.args.push_back("<" + name);
+  else
+    launch.stdin_path = (dir / name).string();
+  return launch;
+}
+
 Outcome ToolTest::run_on(const std::string& contents, std::vector<std::string> env) {
   write("list.txt", contents);
   return run({.args = {"list.txt"}, .env = std::move(env)});
@@ -472,6 +487,16 @@ void ToolTest::expect_old_outputs(std::vector<std::string> others) {
     EXPECT_EQ(read(name), "old " + name);
   others.insert(others.end(), outputs.begin(), outputs.end());
   EXPECT_EQ(strays(others), std::vector<std::string>{});
+}
+
+std::string windows_command(const std::vector<std::string>& args) {
+  // Wine shows the host's root as drive Z:.
+  std::string command = "Z:" + std::string(VORNAK_TEST_BINARY);
+  for (char& c : command)
+    c = c == '/' ? '\\' : c;
+  for (const std::string& arg : args)
+    command += " " + arg;
+  return command;
 }
 
 const std::vector<std::string> outputs = {"ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};

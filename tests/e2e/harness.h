@@ -81,6 +81,8 @@ struct Sweep {
   bool old_files = true;              ///< four old outputs before each run, or none
   std::vector<std::string> env = {};  ///< added to every run's environment, such as VORNAK_LACKS
   unsigned calls_at_most = 2000;      ///< the case fails when the seam has not run out of calls by then
+  std::vector<std::string> options = {};  ///< given before the list, such as -C
+  bool from_input = false;            ///< the list given as "-", standard input, rather than by its name
 };
 
 /// A fresh temporary folder for each case, removed afterwards unless the case failed.
@@ -111,6 +113,9 @@ class ToolTest : public testing::Test {
 
   /// Waits for a started run and gathers what it left.
   Outcome wait(const Started& started);
+
+  /// `launch` with the file `name` of the case's folder as standard input; under DOSBox, DOS's shell redirects it.
+  Launch with_input(const std::string& name, Launch launch);
 
   /// Runs the tool on a list with `contents`, written to "list.txt" in the folder.
   Outcome run_on(const std::string& contents, std::vector<std::string> env = {});
@@ -164,6 +169,10 @@ class ToolTest : public testing::Test {
   /// The outcome of `one_run`, made again where Wine ended it before the program had run.
   Outcome run_again_if_never_ran(const Launch& launch, const std::function<Outcome()>& one_run);
 };
+
+/// A command line for Wine's cmd that runs the tool with `args`, redirections among them: Wine
+/// tells apart only the files that a Windows program opened, not those the host handed it.
+std::string windows_command(const std::vector<std::string>& args);
 
 /// The four outputs, in the order of their slots.
 extern const std::vector<std::string> outputs;

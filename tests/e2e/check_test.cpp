@@ -1,0 +1,112 @@
+// --check: the list read as a run reads it, its warnings said as a run says them, and one line
+// with what the run would write, the four files' sizes exact; nothing written, nothing made.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace vornak_test {
+namespace {
+
+class Check : public ToolTest {
+ protected:
+  /// The result line of a check in English, with the sizes of the four outputs in the folder `sub`.
+  std::string result_line(unsigned entries, unsigned warnings, const std::string& sub) {
+    std::string line = "Entries " + std::to_string(entries) + ", warnings " + std::to_string(warnings) + "; bytes:";
+    for (std::size_t at = 0; at < outputs.size(); ++at)
+      line += (at == 0 ? " " : ", ") + outputs[at] + " " + std::to_string(std::filesystem::file_size(path_of(sub + "/" + outputs[at])));
+    return line + line_end();
+  }
+};
+
+const std::vector<std::string> english = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"};
+
+TEST_F(Check, SaysWhatTheRunWouldWriteAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::string list;
+    unsigned entries;
+    unsigned warnings;
+  };
+  const std::vector<Case> cases = {
+      {"clean", "10.0.0.255\r\n192.168.1.255\r\n", 2, 0},
+      {"empty", "", 0, 0},
+      {"a comment and an empty line", "10.0.0.255\r\n# second floor\r\n\r\n172.16.255.255", 4, 2},
+      {"a line split in two", "192.168.12.255,192.168.13.255\n", 2, 1},
+      {"more warnings than are said", std::string(25, '\n'), 25, 25},
+  };
+  std::filesystem::create_directory(dir / "RUN");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : strays({"RUN"}))
+      std::filesystem::remove_all(dir / name);
+    write("list.txt", c.list);
+    write_old_outputs();
+    const Outcome checked = run({.args = {"--check", "list.txt"}, .env = english});
+    EXPECT_EQ(checked.status, c.warnings == 0 ? 0 : 1);
+    // The old files as they were, and nothing made beside them.
+    expect_old_outputs({"list.txt", "RUN"});
+    // The run itself, in a folder of its own: the check said its warnings and its files' sizes.
+    write("RUN/list.txt", c.list);
+    const Outcome ran = run({.args = {"list.txt"}, .env = english, .subfolder = "RUN"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(checked.out, result_line(c.entries, c.warnings, "RUN"));
+    EXPECT_EQ(checked.err, ran.err);
+    if (!on_dos() && c.warnings > 20) {
+      EXPECT_NE(checked.err.find("vornak: list.txt: 5 more warnings" + line_end()), std::string::npos) << checked.err;
+    }
+  }
+}
+
+TEST_F(Check, SaysItsLineInJapanese) {
+  write("list.txt", "10.0.0.255\r\n");
+  const Outcome checked = run({.args = {"--check", "list.txt"}});
+  EXPECT_EQ(checked.status, 0);
+  const Files files = files_for({{"10.0.0.255", "0A0000FF"}});
+  EXPECT_EQ(checked.out, shift_jis("エントリ 1 件、警告 0 件。ipmsg32.reg は " + std::to_string(files.win32.size()) +
+                                   " バイト、ipmsg16.reg は " + std::to_string(files.win16.size()) + " バイト、ip_bcast は " +
+                                   std::to_string(files.mac.size()) + " バイト、ip.lst は " + std::to_string(files.javax.size()) +
+                                   " バイト") +
+                             line_end());
+}
+
+TEST_F(Check, OpensNoOutput) {
+  // A folder at an output's name, which no run could write.
+  write("list.txt", "10.0.0.255\r\n");
+  std::filesystem::create_directory(dir / "ip.lst");
+  const Outcome checked = run({.args = {"--check", "list.txt"}, .env = english});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out.substr(0, 11), "Entries 1, ") << checked.out;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "ip.lst"));
+  EXPECT_EQ(strays({"list.txt", "ip.lst"}), std::vector<std::string>{});
+}
+
+TEST_F(Check, ListThatCannotBeReadFailsTheCheck) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string result;
+  };
+  std::filesystem::create_directory(dir / "folder");
+  write("many.txt", list_of(65535));
+  const std::vector<Case> cases = {
+      {"missing", {"--check", "missing.txt"}, "Cannot open the address list."},
+      {"a folder", {"--check", "folder"}, "Cannot open the address list."},
+      {"more entries than the files hold", {"--check", "many.txt"}, "Too many addresses (at most 65534)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome checked = run({.args = c.args, .env = english});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, c.result + line_end());
+    if (!on_dos()) {
+      EXPECT_TRUE(checked.err.starts_with("vornak: " + c.args.back() + ": ")) << checked.err;
+    }
+    expect_no_outputs();
+  }
+}
+
+}  // namespace
+}  // namespace vornak_test
