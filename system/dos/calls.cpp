@@ -264,14 +264,23 @@ bool truename(const char* name, char (&path)[128]) {
   return call(r);
 }
 
-bool find_first(const char* pattern, std::uint16_t attributes, FindData& found) {
-  if (faulted("find_first"))
-    return false;
+namespace {
+
+/// Points DOS's disk transfer area at `found`, where a search leaves what it finds.
+void search_into(FindData& found) {
   Registers r;
   r.ax = 0x1A00;
   r.dx = offset(&found);
   call(r);
-  r = {};
+}
+
+}  // namespace
+
+bool find_first(const char* pattern, std::uint16_t attributes, FindData& found) {
+  if (faulted("find_first"))
+    return false;
+  search_into(found);
+  Registers r;
   r.ax = 0x4E00;
   r.cx = attributes;
   r.dx = offset(pattern);
@@ -281,11 +290,8 @@ bool find_first(const char* pattern, std::uint16_t attributes, FindData& found) 
 bool find_next(FindData& found) {
   if (faulted("find_next"))
     return false;
+  search_into(found);
   Registers r;
-  r.ax = 0x1A00;
-  r.dx = offset(&found);
-  call(r);
-  r = {};
   r.ax = 0x4F00;
   return call(r);
 }
