@@ -73,8 +73,8 @@ int refuse_option(const Console& console, const Options& options) {
 }
 
 /// Waits, where the list is a FIFO that it names, for someone to write to it.
-Failure wait_for(Files& all, const char* list_name) {
-  if (!all.standard_input && !wait_for_list(list_name, all.list.file))
+Failure wait_for(const Files& all, const char* list_name) {
+  if (!all.standard_input && !wait_for_list(all.list.file))
     return interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, last_error()};
   return {};
 }
@@ -193,10 +193,11 @@ int run(Arguments arguments) {
   const bool check = options.request == Request::check;
   // Standard input is named as GNU tools name it, in the language of the messages.
   const char* list_name = options.list;
-  if (options.standard_input)
+  if (options.standard_input) {
     list_name = text_of(console, standard_input, true).data();
-  else if (list_name != nullptr)
+  } else if (list_name != nullptr) {
     list_name = expand_wildcard(list_name);
+  }
   // The list is opened once, first, and every later question about it is asked of that file.
   // The buffers are left as they are: only the bytes read or put into them are ever looked at.
   Files files;

@@ -39,7 +39,7 @@ bool open_standard_input(File& list);
 bool change_folder(const char* name);
 
 /// Waits, where the open list is a FIFO, until a writer has come (and maybe gone); false when the wait failed or the user stopped the run.
-bool wait_for_list(const char* name, File& list);
+bool wait_for_list(File list);
 
 /// Reads at most `size` bytes of what has arrived of the list: how many, 0 at its end, -1 on a read error.
 long read_list(File list, char* bytes, std::size_t size);

@@ -254,7 +254,7 @@ extern "C" void vornak_leave_folder() {
   dos::select_drive(static_cast<std::uint8_t>(home[0] - 'A'));
 }
 
-bool wait_for_list(const char* /*name*/, File& /*list*/) {
+bool wait_for_list(File /*list*/) {
   return true;
 }
 

@@ -140,7 +140,7 @@ bool change_folder(const char* name) {
   return !injected_fault("chdir") && ::chdir(name) == 0;
 }
 
-bool wait_for_list(const char* /*name*/, File& list) {
+bool wait_for_list(File list) {
   Kind status;
   if (!kind_of(fd(list), status))
     return false;

@@ -145,7 +145,7 @@ bool change_folder(const char* name) {
   return win32::SetCurrentDirectoryW(wide_name);
 }
 
-bool wait_for_list(const char* /*name*/, File& /*list*/) {
+bool wait_for_list(File /*list*/) {
   // A named pipe opens only once its server is there.
   return true;
 }
