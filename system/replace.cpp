@@ -202,11 +202,8 @@ bool put_in_place(File& output, Replacement& replacement) {
     return true;
   if (replacement.file.is_open() && !primitives->close(replacement.file))
     return false;
-  if (primitives->close_old != nullptr && output.is_open()) {
-    replacement.old_closed = true;
-    if (!primitives->close_old(output))
-      return false;
-  }
+  if (primitives->close_old != nullptr && output.is_open() && !primitives->close_old(output))
+    return false;
   if (!take_name(replacement))
     return false;
   replacement.placed = true;

@@ -44,7 +44,6 @@ struct Replacement {
   bool made = false;               ///< the new file stands under its own name, for the run to remove
   bool placed = false;             ///< the new file stands at the output's name, the old one beside it
   bool exchanged = false;          ///< placed by an exchange: the old file is under the new file's name
-  bool old_closed = false;         ///< the old file's handle was closed for the renames (MS-DOS)
   bool no_old = false;             ///< no file bore the output's name: the new one takes it where it is free
   NameNumber fresh = 0;            ///< the number of the new file's name, in the platform's naming rule
   NameNumber aside = 0;            ///< the number of the name the old file is moved aside to

@@ -93,9 +93,6 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
 bool ready_in_place(const Replacement& replacement, File output) {
   if (replacement.in_place != InPlace::folder)
     return true;
-  // No file to write over where the folder takes no new one: the output cannot be made.
-  if (!output.is_open())
-    return false;
   std::uint32_t size = 0;
   std::uint32_t start = 0;
   const auto at = static_cast<std::uint16_t>(output.handle);
