@@ -123,7 +123,10 @@ if [ -n "$dos_exe" ] && command -v dosbox >/dev/null && command -v clang >/dev/n
   mkdir -p dos/home dos/template
   clang --target=i386-linux-gnu -march=i386 -m16 -Os -ffreestanding -fno-pic -fno-asynchronous-unwind-tables \
     -fno-stack-protector -ffunction-sections -fdata-sections -c "$bench/dos_floor.c" -o dos/dos_floor.o
-  ld.bfd -m elf_i386 --gc-sections -T "$bench/../cmake/dos.ld" dos/dos_floor.o -o dos_bin/DFLOOR.EXE
+  # Linked as VORNAK.EXE is: as ELF, then written out as the bare image behind its MZ header.
+  ld.bfd -m elf_i386 --gc-sections --no-warn-rwx-segments -T "$bench/../cmake/dos.ld" dos/dos_floor.o -o dos/dos_floor.elf
+  objcopy -O binary dos/dos_floor.elf dos_bin/DFLOOR.EXE
+  [ "$(head -c 2 dos_bin/DFLOOR.EXE)" = MZ ] || { echo "the DOS floor was not linked as an MZ image"; exit 1; }
   cp big/list.txt dos/template/LIST.TXT
   # dos_conf NAME FOLDER [COMMAND]: a configuration that runs COMMAND in FOLDER as C:.
   dos_conf() {
@@ -136,11 +139,12 @@ if [ -n "$dos_exe" ] && command -v dosbox >/dev/null && command -v clang >/dev/n
     } >"dos/$1.conf"
   }
   # dos_run NAME: one timed run of configuration NAME in a fresh folder. DOSBox tells nothing of
-  # how the program ended, so a run counts only where it put four files in place after the copy.
+  # how the program ended, so a run counts only where it put four files in place after the copy;
+# one that hangs is stopped after five minutes, and then it has put none.
   dos_run() {
     rm -rf "dos/$1" && cp -R dos/template "dos/$1" && touch "dos/$1.copied"
     HOME=$work/dos/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-      "$clock_bin" "dos/$1" 1 dosbox -conf "$work/dos/$1.conf" -exit >>"dos/$1.times"
+      "$clock_bin" "dos/$1" 1 timeout 300 dosbox -conf "$work/dos/$1.conf" -exit >>"dos/$1.times"
     [ "$1" = empty ] && return
     for name in IPMSG32.REG IPMSG16.REG IP_BCAST IP.LST; do
       [ -n "$(find "dos/$1/$name" -newer "dos/$1.copied")" ] || { echo "$1 under DOSBox did not write $name"; exit 1; }
