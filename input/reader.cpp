@@ -55,7 +55,7 @@ std::size_t from_utf16(Reader& reader, char* start, std::size_t got) {
 void read_more(Reader& reader) {
   char* const start = reader.buffer.data() + reader.filled;
   // What has arrived, not a full buffer: from a pipe, a Ctrl-Z must end the list at once.
-  const long read = read_list(reader.file, start, list_buffer_size - reader.filled);
+  const long read = read_list(reader.file, start, list_front + list_buffer_size - reader.filled);
   if (read <= 0) {
     reader.ended = true;
     reader.failed = read < 0;
@@ -66,7 +66,7 @@ void read_more(Reader& reader) {
   auto got = static_cast<std::size_t>(read);
   // Notepad's "Unicode" starts with a mark of the byte order, FF FE, other editors' with FE FF:
   // looked for before a Ctrl-Z is, which may be half of a UTF-16 character.
-  if (reader.filled == 0 && !reader.begun && reader.utf16 == 0 && got >= 2) {
+  if (reader.filled == list_front && !reader.begun && reader.utf16 == 0 && got >= 2) {
     const auto a = static_cast<unsigned char>(start[0]);
     const auto b = static_cast<unsigned char>(start[1]);
     if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) {
@@ -88,26 +88,26 @@ void read_more(Reader& reader) {
 /// Moves the unread bytes to the front and reads behind them until a chunk can be decided or the list has ended; false when no byte is left or the list cannot be read.
 bool refill(Reader& reader) {
   const std::size_t kept = reader.filled - reader.next;
-  std::memmove(reader.buffer.data(), reader.buffer.data() + reader.next, kept);
-  reader.next = 0;
-  reader.filled = kept;
-  while (reader.filled < look_ahead && !reader.ended)
+  static_assert(look_ahead - 1 <= list_front);
+  std::memmove(reader.buffer.data() + list_front - kept, reader.buffer.data() + reader.next, kept);
+  reader.next = list_front - kept;
+  reader.filled = list_front;
+  while (reader.filled - reader.next < look_ahead && !reader.ended)
     read_more(reader);
   // Editors on Windows start a UTF-8 file with a byte-order mark, which is no part of the first
   // address. Looked for once, here, so that the entries pay nothing for it.
   if (!reader.begun) {
     reader.begun = true;
-    if (reader.filled >= 3 && std::memcmp(reader.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
-      reader.filled -= 3;
-      std::memmove(reader.buffer.data(), reader.buffer.data() + 3, reader.filled);
-      while (reader.filled < look_ahead && !reader.ended)
+    if (reader.filled - reader.next >= 3 && std::memcmp(reader.buffer.data() + reader.next, "\xEF\xBB\xBF", 3) == 0) {
+      reader.next += 3;
+      while (reader.filled - reader.next < look_ahead && !reader.ended)
         read_more(reader);
     }
   }
   // The last chunk looks at 16 bytes, some of them behind the list's end: they are given a value.
   std::memset(reader.buffer.data() + reader.filled, 0, entry_chunk);
-  reader.has_nul = std::memchr(reader.buffer.data(), '\0', reader.filled) != nullptr;
-  return !reader.failed && reader.filled > 0;
+  reader.has_nul = std::memchr(reader.buffer.data() + reader.next, '\0', reader.filled - reader.next) != nullptr;
+  return !reader.failed && reader.filled > reader.next;
 }
 
 /// Takes the `length` bytes at `start`, the reader's next, as the entry and the `line_end` bytes behind them, none where the chunk ends no line; returns the entry's copy, closed by a NUL.

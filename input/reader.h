@@ -15,6 +15,9 @@ constexpr std::size_t entry_chunk = 16;
 // A chunk is decided with its 16 bytes and the one behind them in the buffer.
 static_assert(list_buffer_size > entry_chunk + 1);
 
+/// Where in the reader's buffer each read puts its bytes: room before it for those not yet taken, fewer than a chunk and its look-ahead.
+constexpr std::size_t list_front = entry_chunk;
+
 /// The address list being read, with a buffer of its own over the open file.
 struct Reader {
   File file;
@@ -29,11 +32,14 @@ struct Reader {
   bool odd = false;       ///< a UTF-16 list's last read ended inside a character, whose first byte is `half`
   char half = 0;
   bool beyond_ascii = false;  ///< the UTF-16 list holds a character beyond ASCII (then `failed`, `error` 0)
-  std::size_t next = 0;   ///< first byte not yet taken
-  std::size_t filled = 0;  ///< bytes in the buffer, none from a Ctrl-Z on
+  std::size_t next = list_front;    ///< first byte not yet taken
+  std::size_t filled = list_front;  ///< end of the bytes in the buffer, none from a Ctrl-Z on
   /// Not zeroed: only the bytes read are looked at, and the 16 behind them, which each refill
-  /// zeroes, so that every chunk is searched and copied 16 bytes at a time.
-  std::array<char, list_buffer_size + entry_chunk> buffer;
+  /// zeroes, so that every chunk is searched and copied 16 bytes at a time. The bytes not yet
+  /// taken are moved to just before `list_front`, and each read goes to it.
+  // A read whose start and end fall inside pages of the file, or into the buffer off a cache
+  // line, costs the kernel's copy more than one of whole pages to the same place.
+  alignas(buffer_alignment) std::array<char, list_front + list_buffer_size + entry_chunk> buffer;
   /// The entry last handed out, closed by a NUL, with 16 readable bytes from its start.
   std::array<char, 2 * entry_chunk> entry;
 };

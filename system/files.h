@@ -25,6 +25,9 @@ constexpr std::size_t buffer_size = VORNAK_BUFFER_SIZE;
 /// Bytes in the list's buffer: the same but in the fuzz build, whose small one is refilled often.
 constexpr std::size_t list_buffer_size = VORNAK_LIST_BUFFER_SIZE;
 
+/// Where the buffers of the list and the outputs start: a multiple of this, set per platform by the build.
+constexpr std::size_t buffer_alignment = VORNAK_BUFFER_ALIGNMENT;
+
 /// The platform's code for why the last call that failed did (errno, GetLastError, a DOS error code).
 int last_error();
 

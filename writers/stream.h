@@ -38,8 +38,8 @@ struct Stream {
   /// Not zeroed: only the bytes put are written.
   // The bytes go out buffer_size at a time, a whole number of pages, and an entry that runs past
   // that waits in the room behind: a write that starts or ends inside a page costs the kernel
-  // more than one of whole pages.
-  std::array<char, buffer_size + most_reserved> buffer;
+  // more than one of whole pages, and one from a buffer off a cache line more than one from it.
+  alignas(buffer_alignment) std::array<char, buffer_size + most_reserved> buffer;
 };
 
 /// Hands the buffered bytes to the file; false once any write to it has failed.
