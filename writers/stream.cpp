@@ -25,9 +25,11 @@ bool flush(Stream& out) {
 }
 
 bool seek_start(Stream& out) {
-  // Bytes that are still all in the buffer from the file's start stay there, to go out once.
-  if (out.offset != 0)
-    flush(out);
+  // Bytes that are still all in the buffer from the file's start stay there, to go out once;
+  // the file's position is then still at its start.
+  if (out.offset == 0)
+    return !out.failed;
+  flush(out);
   if (!out.failed && out.file.is_open() && !rewind_file(out.file)) {
     out.failed = true;
     out.error = last_error();

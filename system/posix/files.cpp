@@ -37,10 +37,21 @@ constexpr int kept_kinds = 32;
 /// What kind_of() knows, by descriptor; a type of 0 for none.
 Kind kinds[kept_kinds];
 
+/// The whole status that kind_of() was told, by descriptor, where its kind is kept.
+struct stat statuses[kept_kinds];
+
+/// The name that names_file() found to be no link to the file of each descriptor; nullptr for none.
+const char* plain_names[kept_kinds];
+
+/// The current folder's descriptor that lock_folder() opened; -1 for none.
+int folder_fd = -1;
+
 /// Keeps the kind of `of` from its `status`.
 void remember_kind(int of, const struct stat& status) {
-  if (of >= 0 && of < kept_kinds)
+  if (of >= 0 && of < kept_kinds) {
     kinds[of] = {status.st_dev, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT)};
+    statuses[of] = status;
+  }
 }
 
 /// Clears O_NONBLOCK, which was wanted for the open only.
@@ -97,9 +108,32 @@ bool kind_of(int of, Kind& kind) {
   return true;
 }
 
+bool kept_status(int of, struct stat& status) {
+  Kind kind;
+  if (!kind_of(of, kind))
+    return false;
+  if (of >= 0 && of < kept_kinds) {
+    status = statuses[of];
+    return true;
+  }
+  return status_of(of, status);
+}
+
+bool named_plainly(int of, const char* name) {
+  return of >= 0 && of < kept_kinds && plain_names[of] != nullptr && std::strcmp(plain_names[of], name) == 0;
+}
+
+int current_folder() {
+  return folder_fd;
+}
+
 void forget_kind(int of) {
-  if (of >= 0 && of < kept_kinds)
+  if (of >= 0 && of < kept_kinds) {
     kinds[of] = {};
+    plain_names[of] = nullptr;
+  }
+  if (of == folder_fd)
+    folder_fd = -1;
 }
 
 int last_error() {
@@ -266,6 +300,7 @@ Lock lock_folder(File& folder, bool wait) {
     if (opened < 0)
       return Lock::unavailable;
     folder.handle = opened;
+    folder_fd = opened;
   }
   for (;;) {
     if (injected_fault("flock"))
@@ -299,7 +334,20 @@ Identity identity_of(File file) {
 bool names_file(const char* name, File file) {
   Kind opened;
   struct stat named {};
-  return kind_of(fd(file), opened) && status_at(AT_FDCWD, name, named, 0) && same_inode(named, opened);
+  if (!kind_of(fd(file), opened) || !status_at(AT_FDCWD, name, named, AT_SYMLINK_NOFOLLOW))
+    return false;
+  // A name that is no link is asked once, and the examination of the old file takes the answer;
+  // one that is a link is followed.
+  const bool link = S_ISLNK(named.st_mode);
+  if (link && !status_at(AT_FDCWD, name, named, 0))
+    return false;
+  const bool same = same_inode(named, opened);
+  // Asked after the lock was taken: what the examination then reads is no older.
+  if (same && fd(file) >= 0 && fd(file) < kept_kinds) {
+    statuses[fd(file)] = named;
+    plain_names[fd(file)] = link ? nullptr : name;
+  }
+  return same;
 }
 
 void remove_created(const char* name, File& file) {

@@ -36,6 +36,17 @@ struct Kind {
 // Asked once and kept: a run compares each of its files with every other several times.
 bool kind_of(int of, Kind& kind);
 
+/// The status of the open descriptor `of` as kind_of() last asked it, or asked now where it never was; false when that failed.
+// Its type and identity stay while it is open; its mode, owner and links are what they were
+// moments before, as they would be after any later call.
+bool kept_status(int of, struct stat& status);
+
+/// True when names_file() found `name` to be a plain name, no link, of the file open as `of`.
+bool named_plainly(int of, const char* name);
+
+/// The descriptor of the current folder, open for its lock; -1 where none is.
+int current_folder();
+
 /// Forgets what kind_of() knew of `of`, which is being closed.
 void forget_kind(int of);
 

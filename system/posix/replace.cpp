@@ -124,14 +124,17 @@ bool fixed_folder(const Place& place) {
   const bool here = place.folder == AT_FDCWD;
   if (here && current >= 0)
     return current == 1;
-  const int folder = open_at(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The current folder is open already where the run holds its lock.
+  const int held = here ? current_folder() : -1;
+  const int folder = held >= 0 ? held : open_at(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0)
     return false;
   int flags = 0;
   const bool asked = !injected_fault("ioctl") && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
   // A file system without the flags has none to tell, every time it is asked.
   const bool known = asked || errno == ENOTTY || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EINVAL;
-  ::close(folder);
+  if (folder != held)
+    ::close(folder);
   const bool fixed = asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
   if (here && known)
     current = fixed ? 1 : 0;
@@ -150,11 +153,19 @@ bool listed(const char* names, ssize_t length, const char* name) {
   return false;
 }
 
+/// The most bytes a first request for a value or a list of names asks for.
+// The kernel allocates what a request may take, zeroed for a value, before it looks: asked for
+// the system's largest each time, the few attributes of a usual file cost more than the rest of
+// their examination. Only a larger one is asked for again, at its full size.
+constexpr std::size_t first_request = 1024;
+
 /// The names of the extended attributes of `of`, in `names` (the system's largest list fits); their length, -1 on a failure.
 ssize_t attribute_names(int of, char (&names)[65536]) {
   if (injected_fault("flistxattr"))
     return -1;
-  const ssize_t length = ::flistxattr(of, names, sizeof names);
+  ssize_t length = ::flistxattr(of, names, first_request);
+  if (length < 0 && errno == ERANGE)
+    length = ::flistxattr(of, names, sizeof names);
   // A file system without attributes: the file has none.
   return length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP) ? 0 : length;
 }
@@ -177,7 +188,7 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   }
   struct stat status {};
   const int fd = static_cast<int>(output.handle);
-  if (!status_of(fd, status))
+  if (!kept_status(fd, status))
     return false;
   // A device, a FIFO or a file with other names would not be the same file after a rename.
   if (!S_ISREG(status.st_mode)) {
@@ -205,7 +216,13 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   bool found = false;
   // A name in the current folder that is no link is its own place: one call tells.
   const bool plain = std::strchr(name, '/') == nullptr && std::strlen(name) + name_room <= NAME_MAX;
-  if (plain) {
+  if (plain && named_plainly(fd, name)) {
+    // Found so since the lock was taken, by the check that the name still leads to the file.
+    found = true;
+    final_status = status;
+    place.folder = AT_FDCWD;
+    std::strcpy(place.name, name);
+  } else if (plain) {
     found = status_at(AT_FDCWD, name, final_status, AT_SYMLINK_NOFOLLOW);
     if (!found || !S_ISLNK(final_status.st_mode)) {
       place.folder = AT_FDCWD;
@@ -283,7 +300,9 @@ Likeness copy_attribute(int from, int to, const char* name) {
   static char value[65536];
   if (injected_fault("fgetxattr"))
     return Likeness::failed;
-  const ssize_t size = ::fgetxattr(from, name, value, sizeof value);
+  ssize_t size = ::fgetxattr(from, name, value, first_request);
+  if (size < 0 && errno == ERANGE)
+    size = ::fgetxattr(from, name, value, sizeof value);
   if (size < 0)
     return errno == ENODATA ? Likeness::same : likeness(false);
   return likeness(!injected_fault("fsetxattr") && ::fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) == 0);

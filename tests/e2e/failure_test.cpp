@@ -7,10 +7,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -157,17 +159,55 @@ TEST_F(Failures, FullDeviceOrUnseekablePipeFailsThatOutput) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, said(slots[slot] + " 用の出力ファイルに書き込めません"));
   }
-  // A pipe that is read takes the records but cannot move back to the count: the rewind is checked too.
-  // The read end is open before the run starts, so that the run never meets a FIFO without a reader.
-  for (const auto& name : outputs)
-    std::filesystem::remove(dir / name);
-  ASSERT_EQ(mkfifo((dir / "ip_bcast").c_str(), 0644), 0);
-  const int reader = open((dir / "ip_bcast").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  const Outcome rewind = run_on("1.2.3.4\n");
-  EXPECT_EQ(rewind.status, 1);
-  EXPECT_EQ(rewind.out, said("Mac 用の出力ファイルに書き込めません"));
-  close(reader);
+  // A pipe that is read takes a table that its buffer holds whole, count and all; one longer than
+  // that buffer cannot move back to the count once records have gone: the rewind is checked too.
+  // The read end is open before the run starts, so that the run never meets a FIFO without a
+  // reader, and is drained meanwhile, so that the run never waits for room in the pipe.
+  std::string many;
+  for (int entry = 0; entry < 20000; ++entry)
+    many += "10." + std::to_string(entry / 256 % 256) + "." + std::to_string(entry % 256) + ".255\n";
+  const struct {
+    std::string list;
+    int status;
+    std::string out;
+    std::string table;  ///< what the pipe took, where the case checks it
+  } cases[] = {
+      {"1.2.3.4\n", 0, said("設定ファイルは正常に作成されました"),
+       std::string("\x00\x02\xFF\xFF\xFF\xFF\x01\x02\x03\x04", 10)},
+      {many, 1, said("Mac 用の出力ファイルに書き込めません"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    for (const auto& name : outputs)
+      std::filesystem::remove(dir / name);
+    ASSERT_EQ(mkfifo((dir / "ip_bcast").c_str(), 0644), 0);
+    const int reader = open((dir / "ip_bcast").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string taken;
+    std::atomic<bool> done{false};
+    std::thread drain([&] {
+      char bytes[4096];
+      for (;;) {
+        const ssize_t got = ::read(reader, bytes, sizeof bytes);
+        if (got > 0) {
+          taken.append(bytes, static_cast<std::size_t>(got));
+        } else if (done) {
+          break;
+        } else {
+          usleep(1000);
+        }
+      }
+    });
+    const Outcome outcome = run_on(c.list);
+    done = true;
+    drain.join();
+    close(reader);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    if (!c.table.empty()) {
+      EXPECT_EQ(taken, c.table);
+    }
+  }
 }
 
 TEST_F(Failures, StandardOutputThatCannotBeWrittenFailsTheRun) {
