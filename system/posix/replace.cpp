@@ -155,8 +155,8 @@ bool listed(const char* names, ssize_t length, const char* name) {
 
 /// The most bytes a first request for a value or a list of names asks for.
 // The kernel allocates what a request may take, zeroed for a value, before it looks: asked for
-// the system's largest each time, the few attributes of a usual file cost more than the rest of
-// their examination. Only a larger one is asked for again, at its full size.
+// the system's largest, a usual file's few names would cost it 64 KiB each time. Only a longer
+// answer is asked for again, at its full size.
 constexpr std::size_t first_request = 1024;
 
 /// The names of the extended attributes of `of`, in `names` (the system's largest list fits); their length, -1 on a failure.

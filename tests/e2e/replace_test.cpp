@@ -62,18 +62,38 @@ TEST_F(Replace, DanglingLinkAsAnOutputFailsItsOpen) {
 }
 
 TEST_F(Replace, NewFilesKeepTheOldFilesExtendedAttributes) {
-  write_old_outputs();
-  write("list.txt", "1.2.3.4\n");
-  const std::string value = "kept";
-  if (setxattr((dir / "ipmsg32.reg").c_str(), "user.vornak", value.data(), value.size(), 0) != 0)
-    GTEST_SKIP() << "the temporary folder's file system has no user attributes: " << std::strerror(errno);
-  const Outcome outcome = run({.args = {"list.txt"}});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  expect_files(files_for({{"1.2.3.4", "01020304"}}));
-  char got[16] = {};
-  EXPECT_EQ(getxattr((dir / "ipmsg32.reg").c_str(), "user.vornak", got, sizeof got), static_cast<ssize_t>(value.size()));
-  EXPECT_EQ(std::string(got), value);
-  EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
+  // A short value; a value, and a list of names, longer than the run's first request for them.
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int at = 0; at < 30; ++at)
+    many.emplace_back("user.vornak.a-name-long-enough-to-fill-the-list." + std::to_string(at), "n");
+  const std::vector<std::pair<std::string, std::string>> cases[] = {
+      {{"user.vornak", "kept"}},
+      {{"user.vornak", std::string(3000, 'v')}},
+      many,
+  };
+  for (const auto& attributes : cases) {
+    SCOPED_TRACE(attributes.size());
+    // Each case's old files have its attributes alone.
+    for (const std::string& name : outputs)
+      std::filesystem::remove(dir / name);
+    write_old_outputs();
+    write("list.txt", "1.2.3.4\n");
+    for (const auto& [name, value] : attributes) {
+      if (setxattr((dir / "ipmsg32.reg").c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system has no user attributes: " << std::strerror(errno);
+    }
+    const Outcome outcome = run({.args = {"list.txt"}});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    expect_files(files_for({{"1.2.3.4", "01020304"}}));
+    for (const auto& [name, value] : attributes) {
+      std::string got(4096, '\0');
+      const ssize_t size = getxattr((dir / "ipmsg32.reg").c_str(), name.c_str(), got.data(), got.size());
+      ASSERT_GE(size, 0) << name << ": " << std::strerror(errno);
+      got.resize(static_cast<std::size_t>(size));
+      EXPECT_EQ(got, value) << name;
+    }
+    EXPECT_EQ(strays({"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
+  }
 }
 
 TEST_F(Replace, NewFilesKeepTheOldFilesGroupInAFolderThatGivesItsOwn) {
