@@ -45,7 +45,10 @@ class Locks : public ToolTest {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    return held.fd >= 0 && fcntl(held.fd, F_SETLK, &whole) == 0;
+    // A lock of the open file, which the run's fcntl locks meet as they meet each other: the
+    // process's own kind would go at the first close of any descriptor of the file, such as the
+    // test's own reads of it while the run waits.
+    return held.fd >= 0 && fcntl(held.fd, F_OFD_SETLK, &whole) == 0;
 #endif
   }
 
