@@ -7,7 +7,7 @@
 # run's own bytes, mapped into memory. On MS-DOS, where VORNAK.EXE is given and DOSBox installed
 # (bench/dos_floor.c, built as VORNAK.EXE is): the edition under DOSBox at 65534 entries against a
 # DOS program that does the edition's system work, each run in a fresh folder, each less a DOSBox
-# run that starts no program. Uses only the tools, a C compiler (clang and GNU ld for the DOS
+# run that starts no program. Uses only the tools, a C compiler (clang, GNU ld and objcopy for the DOS
 # floor), coreutils and /usr/bin/time (and the shell that runs it); valgrind, where installed,
 # for the instructions per entry. Prints the figures and writes them as the rows of the READMEs'
 # table, in English and in Japanese, to figures.md in the work folder.
