@@ -34,10 +34,7 @@ bool is_regular(int of) {
 /// The descriptors whose kind is kept: more than a run opens.
 constexpr int kept_kinds = 32;
 
-/// What kind_of() knows, by descriptor; a type of 0 for none.
-Kind kinds[kept_kinds];
-
-/// The whole status that kind_of() was told, by descriptor, where its kind is kept.
+/// What kept_status() knows, by descriptor; a mode of 0 for none.
 struct stat statuses[kept_kinds];
 
 /// The name that names_file() found to be no link to the file of each descriptor; nullptr for none.
@@ -46,12 +43,9 @@ const char* plain_names[kept_kinds];
 /// The current folder's descriptor that lock_folder() opened; -1 for none.
 int folder_fd = -1;
 
-/// Keeps the kind of `of` from its `status`.
-void remember_kind(int of, const struct stat& status) {
-  if (of >= 0 && of < kept_kinds) {
-    kinds[of] = {status.st_dev, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT)};
-    statuses[of] = status;
-  }
+/// True when `of` is a descriptor whose status is kept.
+bool kept(int of) {
+  return of >= 0 && of < kept_kinds;
 }
 
 /// Clears O_NONBLOCK, which was wanted for the open only.
@@ -95,32 +89,28 @@ bool status_at(int dir, const char* name, struct stat& status, int flags) {
   return !injected_fault("fstatat") && ::fstatat(dir, name, &status, flags) == 0;
 }
 
-bool kind_of(int of, Kind& kind) {
-  if (of >= 0 && of < kept_kinds && kinds[of].type != 0) {
-    kind = kinds[of];
+bool kept_status(int of, struct stat& status) {
+  if (kept(of) && statuses[of].st_mode != 0) {
+    status = statuses[of];
     return true;
   }
-  struct stat status {};
   if (!status_of(of, status))
     return false;
-  remember_kind(of, status);
+  if (kept(of))
+    statuses[of] = status;
+  return true;
+}
+
+bool kind_of(int of, Kind& kind) {
+  struct stat status {};
+  if (!kept_status(of, status))
+    return false;
   kind = {status.st_dev, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT)};
   return true;
 }
 
-bool kept_status(int of, struct stat& status) {
-  Kind kind;
-  if (!kind_of(of, kind))
-    return false;
-  if (of >= 0 && of < kept_kinds) {
-    status = statuses[of];
-    return true;
-  }
-  return status_of(of, status);
-}
-
 bool named_plainly(int of, const char* name) {
-  return of >= 0 && of < kept_kinds && plain_names[of] != nullptr && std::strcmp(plain_names[of], name) == 0;
+  return kept(of) && plain_names[of] != nullptr && std::strcmp(plain_names[of], name) == 0;
 }
 
 int current_folder() {
@@ -128,8 +118,8 @@ int current_folder() {
 }
 
 void forget_kind(int of) {
-  if (of >= 0 && of < kept_kinds) {
-    kinds[of] = {};
+  if (kept(of)) {
+    statuses[of] = {};
     plain_names[of] = nullptr;
   }
   if (of == folder_fd)
@@ -343,7 +333,7 @@ bool names_file(const char* name, File file) {
     return false;
   const bool same = same_inode(named, opened);
   // Asked after the lock was taken: what the examination then reads is no older.
-  if (same && fd(file) >= 0 && fd(file) < kept_kinds) {
+  if (same && kept(fd(file))) {
     statuses[fd(file)] = named;
     plain_names[fd(file)] = link ? nullptr : name;
   }

@@ -36,7 +36,7 @@ struct Kind {
 // Asked once and kept: a run compares each of its files with every other several times.
 bool kind_of(int of, Kind& kind);
 
-/// The status of the open descriptor `of` as kind_of() last asked it, or asked now where it never was; false when that failed.
+/// The status of the open descriptor `of`, asked of the system once while it stays open and again where names_file() finds its name; false when that failed.
 // Its type and identity stay while it is open; its mode, owner and links are what they were
 // moments before, as they would be after any later call.
 bool kept_status(int of, struct stat& status);

@@ -216,14 +216,14 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   bool found = false;
   // A name in the current folder that is no link is its own place: one call tells.
   const bool plain = std::strchr(name, '/') == nullptr && std::strlen(name) + name_room <= NAME_MAX;
-  if (plain && named_plainly(fd, name)) {
-    // Found so since the lock was taken, by the check that the name still leads to the file.
-    found = true;
-    final_status = status;
-    place.folder = AT_FDCWD;
-    std::strcpy(place.name, name);
-  } else if (plain) {
-    found = status_at(AT_FDCWD, name, final_status, AT_SYMLINK_NOFOLLOW);
+  if (plain) {
+    // Where the check after the lock found the name to be no link, its answer is the status.
+    found = named_plainly(fd, name);
+    if (found) {
+      final_status = status;
+    } else {
+      found = status_at(AT_FDCWD, name, final_status, AT_SYMLINK_NOFOLLOW);
+    }
     if (!found || !S_ISLNK(final_status.st_mode)) {
       place.folder = AT_FDCWD;
       std::strcpy(place.name, name);
@@ -363,12 +363,6 @@ bool give_mode(mode_t mode, int to) {
   return !injected_fault("fchmod") && ::fchmod(to, mode & 07777) == 0;
 }
 
-/// The mode of `from`, with its set-user-ID and set-group-ID bits, given to `to`.
-bool copy_mode(int from, int to) {
-  struct stat status {};
-  return status_of(from, status) && give_mode(status.st_mode, to);
-}
-
 bool make_like(const Replacement& replacement, File output, File made, InPlace& why) {
   const int old = static_cast<int>(output.handle);
   const int fresh = static_cast<int>(made.handle);
@@ -412,7 +406,7 @@ bool finish_like(const Replacement& replacement, File output, File made) {
   const Place& place = replacement.place;
   if (place.listed && !place.capability && (place.mode & (S_ISUID | S_ISGID)) == 0)
     return true;
-  if (!copy_mode(old, fresh))
+  if (!give_mode(place.mode, fresh))
     return false;
   const Likeness capability = copy_attribute(old, fresh, "security.capability");
   return capability == Likeness::same;

@@ -162,12 +162,9 @@ TEST_F(Directory, FifoAsTheListIsOpenedAgainFromWhereTheRunStarted) {
   if (launched())
     GTEST_SKIP() << "a FIFO is opened a second time, by its name, on Linux alone";
   std::filesystem::create_directory(dir / "OUT");
-  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
   // Held open for writing by the case until the run reads from its second open, which waits for a writer.
-  const int fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  const int fifo = held_fifo("list.fifo", "10.0.0.255\n");
   ASSERT_GE(fifo, 0);
-  const std::string list = "10.0.0.255\n";
-  EXPECT_EQ(::write(fifo, list.data(), list.size()), static_cast<ssize_t>(list.size()));
   const Started started = start({.args = {"-C", "OUT", "list.fifo"}});
   EXPECT_TRUE(wait_until([&] {
     int unread = -1;

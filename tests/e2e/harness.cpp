@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -480,6 +481,19 @@ void ToolTest::expect_no_outputs() {
 void ToolTest::write_old_outputs() {
   for (const auto& name : outputs)
     write(name, "old " + name);
+}
+
+int ToolTest::held_fifo(const std::string& name, const std::string& lines) {
+  const std::string path = (dir / name).string();
+  if (mkfifo(path.c_str(), 0644) != 0)
+    return -1;
+  // Open for reading too, so that neither the open nor the write waits for the run.
+  const int fifo = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fifo >= 0 && ::write(fifo, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+    close(fifo);
+    return -1;
+  }
+  return fifo;
 }
 
 void ToolTest::expect_old_outputs(std::vector<std::string> others) {

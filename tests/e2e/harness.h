@@ -144,6 +144,9 @@ class ToolTest : public testing::Test {
   /// Writes "old <name>" to each of the four outputs in the folder.
   void write_old_outputs();
 
+  /// Makes the FIFO `name` in the folder, held open for reading and writing by the case with `lines` in it, so that a run on it takes them and then waits for more; its descriptor, -1 where that failed.
+  int held_fifo(const std::string& name, const std::string& lines);
+
   /// Expects the four outputs as write_old_outputs() left them, and nothing else in the folder beside `others`.
   void expect_old_outputs(std::vector<std::string> others = {"list.txt"});
 

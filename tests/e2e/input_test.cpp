@@ -92,12 +92,9 @@ TEST_F(StandardInput, ThatIsInterruptedLeavesTheOldFiles) {
   if (on_windows())
     GTEST_SKIP() << "Wine ends no read of a standard input it was given by the host on Ctrl-C";
   write_old_outputs();
-  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
   // Held open for writing by the case, so that the run waits for more of the list.
-  const int fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  const int fifo = held_fifo("list.fifo", "1.2.3.4\n5.6.7.8\n");
   ASSERT_GE(fifo, 0);
-  const std::string lines = "1.2.3.4\n5.6.7.8\n";
-  EXPECT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   const Started started = start({.args = {"-"}, .stdin_path = (dir / "list.fifo").string()});
   EXPECT_TRUE(holds_at_least(started.out_path, banner().size()) && wait_until([&] {
     int unread = -1;

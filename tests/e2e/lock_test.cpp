@@ -127,11 +127,8 @@ TEST_F(Locks, RunWaitsForTheOneInItsFolderWhereNoOldFileIs) {
     GTEST_SKIP() << "MS-DOS runs one program at a time";
   // No file stands at the names to be locked: the first run holds the folder's names while its
   // list arrives through a FIFO, and the second waits for it, then writes its own list.
-  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
-  const int fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  const int fifo = held_fifo("list.fifo", "1.2.3.4\n");
   ASSERT_GE(fifo, 0);
-  const std::string lines = "1.2.3.4\n";
-  ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   const Started first = start({.args = {"list.fifo"}, .stdout_path = (dir / "first.out").string()});
   // The first run holds the names before it reads its list: once the line is taken, they are its.
   ASSERT_TRUE(wait_until([&] {

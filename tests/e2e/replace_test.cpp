@@ -30,11 +30,8 @@ TEST_F(Replace, InterruptionAfterAnOutputWrittenInPlaceChangedSaysSo) {
   write_old_outputs();
   // A second name: ip.lst is written in place, and its old bytes go once the first buffer does.
   std::filesystem::create_hard_link(dir / "ip.lst", dir / "other.lst");
-  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
-  const int fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  const int fifo = held_fifo("list.fifo", list_of(5000));
   ASSERT_GE(fifo, 0);
-  const std::string lines = list_of(5000);
-  ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   const Started started = start({.args = {"list.fifo"}});
   const bool changed = holds_at_least((dir / "other.lst").string(), 1000);
   kill(started.pid, SIGTERM);

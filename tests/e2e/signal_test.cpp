@@ -22,14 +22,11 @@ class Signals : public ToolTest {
   /// taken the lines written so far and waits for more; the FIFO's descriptor is in `fifo`.
   Started start_waiting(int& fifo) {
     std::filesystem::remove(dir / "list.fifo");
-    EXPECT_EQ(mkfifo((dir / "list.fifo").c_str(), 0644), 0);
     // The case itself holds the list open for writing before the run starts: Wine reads a FIFO
     // that has no writer yet as an empty list, so a writer started beside the run could lose the
     // race and leave a finished run to be signalled. Some lines, then the run waits for more.
-    fifo = open((dir / "list.fifo").c_str(), O_RDWR | O_CLOEXEC);
+    fifo = held_fifo("list.fifo", "1.2.3.4\n5.6.7.8\n");
     EXPECT_GE(fifo, 0);
-    const std::string lines = "1.2.3.4\n5.6.7.8\n";
-    EXPECT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     const Started started = start({.args = {"list.fifo"}});
     // The banner comes after the handlers are in place; a signal before them would prove nothing.
     // Then the run takes both lines and waits for more: on Linux /proc shows it sleep in its
