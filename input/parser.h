@@ -19,7 +19,13 @@ struct Parsed {
 /// Stores the numbers of "%d.%d.%d.%d" at the start of `text`, which ends at its first NUL, into `quad` place by place, leaving every place it does not reach as it was.
 Parsed parse_quad(const char* text, Quad& quad);
 
-/// Reads the usual line at `text`, four numbers of one to three digits with a point between each two and then a CR or an LF, as parse_quad() reads it with a NUL in place of the line end; false, leaving `quad` as it was, for any other line.
+/// The numbers of the usual line, first place first, as read_line() gives them: each below 1000.
+using Numbers = std::array<unsigned, 4>;
+
+/// Reads the usual line at `text`, four numbers of one to three digits with a point between each two and then a CR or an LF, into `numbers`; the bytes before its line end, or 0, leaving `numbers` as they were, for any other line.
+inline std::size_t read_line(const char* text, Numbers& numbers);
+
+/// Reads the usual line at `text` as parse_quad() reads it with a NUL in place of the line end; false, leaving `quad` as it was, for any other line.
 inline bool parse_line(const char* text, Quad& quad, Parsed& parsed);
 
 namespace parsing {
@@ -75,9 +81,15 @@ template <After after>
 
 }  // namespace parsing
 
+/// True when every one of `numbers`, each below 1024, is at most 255.
+inline bool is_address(const Numbers& numbers) {
+  // Above 255 exactly where the OR of them is.
+  return (numbers[0] | numbers[1] | numbers[2] | numbers[3]) <= 255;
+}
+
 // Defined here and always inlined: the reader takes nearly every entry of a list through it,
 // and a call would cost more than some of the lines it reads.
-[[gnu::always_inline]] inline bool parse_line(const char* text, Quad& quad, Parsed& parsed) {
+[[gnu::always_inline]] inline std::size_t read_line(const char* text, Numbers& numbers) {
   using namespace parsing;
   unsigned first = 0;
   unsigned second = 0;
@@ -91,11 +103,20 @@ template <After after>
   if (at != nullptr)
     at = read_part<After::line_end>(at + 1, fourth);
   if (at == nullptr)
+    return 0;
+  numbers = {first, second, third, fourth};
+  return static_cast<std::size_t>(at - text);
+}
+
+[[gnu::always_inline]] inline bool parse_line(const char* text, Quad& quad, Parsed& parsed) {
+  Numbers numbers{};
+  const std::size_t read = read_line(text, numbers);
+  if (read == 0)
     return false;
+  const auto [first, second, third, fourth] = numbers;
   quad = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(second), static_cast<std::int16_t>(third),
           static_cast<std::int16_t>(fourth)};
-  // Numbers of three digits are below 1024: above 255 exactly where the OR of them is.
-  parsed = {static_cast<std::size_t>(at - text), (first | second | third | fourth) <= 255};
+  parsed = {read, is_address(numbers)};
   return true;
 }
 

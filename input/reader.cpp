@@ -11,10 +11,6 @@ constexpr char cr = 0x0D;
 constexpr char lf = 0x0A;
 constexpr char ctrl_z = 0x1A;  // the MS-DOS end-of-file mark
 
-// A chunk is decided by its 16 characters and, when a CR stands last among them, the byte
-// behind that CR, which may be the LF of a CR LF.
-constexpr std::size_t look_ahead = entry_chunk + 1;
-
 /// Where the first CR or LF stands among the 16 bytes at `bytes`; 16 if none does.
 std::size_t first_line_byte(const char* bytes) {
   // A fixed count and no early exit, so that compilers make a few vector instructions of it:
@@ -178,6 +174,14 @@ bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parse
     return false;
   parsed = parse_quad(text.data(), quad);
   return true;
+}
+
+void take_usual_lines(Reader& reader, const UsualLines& lines, unsigned long count) {
+  if (count == 0)
+    return;
+  reader.next = static_cast<std::size_t>(lines.at - reader.buffer.data());
+  reader.line_ended = true;
+  reader.lines_ended += count;
 }
 
 }  // namespace vornak

@@ -12,8 +12,10 @@ namespace vornak {
 /// The most characters one entry takes from the list.
 constexpr std::size_t entry_chunk = 16;
 
-// A chunk is decided with its 16 bytes and the one behind them in the buffer.
-static_assert(list_buffer_size > entry_chunk + 1);
+/// The bytes from a chunk's start that decide it: its 16 and, when a CR stands last among them, the byte behind that CR, which may be the LF of a CR LF.
+constexpr std::size_t look_ahead = entry_chunk + 1;
+
+static_assert(list_buffer_size > look_ahead);
 
 /// Where in the reader's buffer each read puts its bytes: room before it for those not yet taken, fewer than a chunk and its look-ahead.
 constexpr std::size_t list_front = entry_chunk;
@@ -54,5 +56,39 @@ bool next_entry(Reader& reader, std::string_view& text);
 
 /// Does what next_entry() and then parse_quad() on its text do; false where next_entry() is.
 bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parsed& parsed);
+
+/// The usual lines that stand next in a reader's buffer, each an address and its line end, read where they stand.
+struct UsualLines {
+  const char* at;      ///< the start of the next line
+  unsigned long left;  ///< how many more may be read: lines that can surely be decided in the buffer, or fewer
+};
+
+/// The usual lines next in `reader`'s buffer, once the start of the list has been read.
+inline UsualLines usual_lines(const Reader& reader) {
+  const std::size_t available = reader.filled - reader.next;
+  // A usual line takes at most look_ahead bytes, and is decided with look_ahead from its start.
+  const unsigned long left = reader.begun && available >= look_ahead ? (available - look_ahead) / look_ahead + 1 : 0;
+  return {reader.buffer.data() + reader.next, left};
+}
+
+/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `numbers` to its numbers, and moves on behind it; false, moving nowhere, for any other line.
+[[gnu::always_inline]] inline bool next_usual_line(UsualLines& lines, std::string_view& text, Numbers& numbers) {
+  if (lines.left == 0)
+    return false;
+  const std::size_t length = read_line(lines.at, numbers);
+  if (length == 0 || !is_address(numbers))
+    return false;
+  const std::size_t end = lines.at[length] == '\n' ? 1 : lines.at[length + 1] == '\n' ? 2 : 0;
+  // A CR that ends no line is for next_entry() to drop.
+  if (end == 0)
+    return false;
+  text = {lines.at, length};
+  lines.at += length + end;
+  --lines.left;
+  return true;
+}
+
+/// Takes the `count` lines read from `lines` since usual_lines() as entries of `reader`.
+void take_usual_lines(Reader& reader, const UsualLines& lines, unsigned long count);
 
 }  // namespace vornak

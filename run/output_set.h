@@ -3,6 +3,7 @@
 // The run's outputs, one per row of writers/formats.h and in its order, taken through their life
 // together: opened, found distinct, locked, written, finished, put in place all or none, closed.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -31,6 +32,17 @@ inline bool some_full(const OutputSet& outputs) {
   return [&]<std::size_t... at>(std::index_sequence<at...>) {
     return (outputs.each[at].stream.used | ...) >= buffer_size;
   }(std::make_index_sequence<format_count>());
+}
+
+/// How many entries every output's buffer takes from where it is filled before one is full; none where one is.
+inline unsigned long entries_with_room(const OutputSet& outputs) {
+  unsigned long entries = max_entries;
+  for_each_format([&](auto at) {
+    // Each entry starts where the buffer is not full, and its copies' slack is in the room behind.
+    const std::size_t used = outputs.each[at].stream.used;
+    entries = used < buffer_size ? std::min<unsigned long>(entries, (buffer_size - 1 - used) / format<at>.most + 1) : 0;
+  });
+  return entries;
 }
 
 /// Writes out every full buffer, so that each output takes an entry of any format.

@@ -90,6 +90,47 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   return open_outputs(all.outputs, console);
 }
 
+/// Writes the entry just read, `text` read into `quad` with its first `plain` bytes needing no escape, and then, where `usual_next`, the usual lines that follow it in the list's buffer, an address and its line end each, for as long as every buffer takes them, at most `most` entries in all; how many, with `quad` set to the numbers of the last.
+// One entry after another with nothing to look at but its line: the buffers' fill levels and the
+// list's position stay in registers, where a loop that went back to the reader for each entry
+// would store and load them again around the single bytes it stores. No file is written
+// meanwhile, and a line of any other kind is left to the reader, which tests what else may stop
+// the run. No usual line is split or warned about, so the entry just read stays the last that
+// the warnings need. Every entry goes through the one loop, so that the writers are laid out once.
+[[gnu::flatten]] unsigned long write_entries(Files& all, KeyNumber& key, unsigned long most, bool usual_next,
+                                             std::string_view text, std::size_t plain, Quad& quad) {
+  OutputSet& outputs = all.outputs;
+  std::array<char*, format_count> ends{};
+  for_each_format([&](auto at) {
+    Stream& out = outputs.each[at].stream;
+    ends[at] = out.buffer.data() + out.used;
+  });
+  UsualLines lines = usual_lines(all.list);
+  lines.left = usual_next ? std::min({lines.left, most - 1, entries_with_room(outputs) - 1}) : 0;
+  const unsigned long usual = lines.left;
+  std::string_view line = text;
+  MacRecord record = mac_record(quad);
+  KeyNumber number = key;
+  for (;;) {
+    const Entry entry{number, line, plain, record};
+    for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
+    count_up(number);
+    Numbers numbers{};
+    if (!next_usual_line(lines, line, numbers))
+      break;
+    plain = line.size();
+    record = mac_record(numbers);
+  }
+  for_each_format([&](auto at) { keep(outputs.each[at].stream, ends[at]); });
+  key = number;
+  const unsigned long taken = usual - lines.left;
+  take_usual_lines(all.list, lines, taken);
+  // The general parser leaves the places it does not reach as the entry before had them.
+  if (taken > 0)
+    quad = quad_of(record);
+  return 1 + taken;
+}
+
 /// Writes the setup files from the whole list, warning about its lines that are no address.
 Failure write_all(Files& all, Warnings& warnings) {
   OutputSet& outputs = all.outputs;
@@ -98,7 +139,7 @@ Failure write_all(Files& all, Warnings& warnings) {
   std::string_view text;
   Quad quad{};
   unsigned long number = 0;
-  Decimal key;  // `number` as the registry keys write it
+  KeyNumber key;  // `number` as the registry keys write it
   bool address = false;
   // Parsed as it is read: the bytes that the parser read need no escape in the REGEDIT4 value.
   Parsed parsed{};
@@ -109,15 +150,13 @@ Failure write_all(Files& all, Warnings& warnings) {
       return {&too_many, warnings.list_name, 0, &more_than_most};
     if (some_full(outputs))
       make_room(outputs);
-    const Entry entry{key.text(), text, parsed.read, quad};
-    for_each_format([&](auto at) { write_entry<at>(outputs.each[at].stream, entry); });
-    all.entries = ++number;
-    count_up(key);
     // Set by the first write that fails.
     if (outputs.stopped)
       return first_write_failure(outputs);
     address = parsed.address;
     note_entry(warnings, all.list, text, quad, address);
+    // The lines behind it are usual ones only where no line is being split.
+    all.entries = number += write_entries(all, key, max_entries - number, warnings.pieces == 0, text, parsed.read, quad);
   }
   if (interrupted())
     return {&interruption};

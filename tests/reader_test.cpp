@@ -122,12 +122,20 @@ std::vector<ParsedEntry> parsed_entries_of(const std::string& contents, bool tog
   return entries;
 }
 
-TEST(Reader, ParsesAnEntryAsItsTextIsParsed) {
+/// Lists of the usual lines and of every other kind, one of them long enough to cross the reader's buffer.
+std::vector<std::string> lists_to_parse() {
   const std::string nul(1, '\0');
   std::string long_list;
   for (int n = 0; n < 6000; ++n)
     long_list += "10." + std::to_string(n / 256 % 256) + "." + std::to_string(n % 256) + (n % 3 ? ".255\r\n" : ".255\n");
-  const std::vector<std::string> lists = {
+  // Usual lines of every length between lines of other kinds, across the buffer many times.
+  const std::vector<std::string> others = {"256.1.2.3\n", "\n", "1.2.3.4\r5\r\n", "10.1\n", "1234567890.1234567\n", " 1.2.3.4\n"};
+  std::string mixed_list;
+  for (unsigned n = 0; n < 8000; ++n) {
+    const std::string place = std::to_string(n * 37 % 256);
+    mixed_list += n % 5 == 4 ? others[n / 5 % others.size()] : place + "." + std::to_string(n % 10) + ".1" + place + "." + place + (n % 2 ? "\n" : "\r\n");
+  }
+  return {
       "192.168.0.255\r\n10.0.0.255\n0.0.0.0\n",
       "1.2.3.4",
       "1.2.3.4\n5.6.7.8",
@@ -143,10 +151,49 @@ TEST(Reader, ParsesAnEntryAsItsTextIsParsed) {
       "1.2.3.4\n\x1A" "5.6.7.8\n",
       "1.2.3.4\x1A",
       long_list,
+      mixed_list,
   };
-  for (const std::string& list : lists) {
+}
+
+TEST(Reader, ParsesAnEntryAsItsTextIsParsed) {
+  for (const std::string& list : lists_to_parse()) {
     SCOPED_TRACE(list.substr(0, 40));
     EXPECT_EQ(parsed_entries_of(list, true), parsed_entries_of(list, false));
+  }
+}
+
+/// Every entry of a file holding `contents`, the usual lines behind each entry that ends a line taken where they stand.
+std::vector<ParsedEntry> entries_with_usual_lines_of(const std::string& contents) {
+  auto reader = std::make_unique<Reader>();
+  reader->file.handle = temporary_file(contents);
+  std::string_view text;
+  Quad quad = {11, 22, 33, 44};
+  Parsed parsed{};
+  std::vector<ParsedEntry> entries;
+  while (next_parsed_entry(*reader, text, quad, parsed)) {
+    entries.push_back({std::string(text), quad, parsed, line_of_entry(*reader)});
+    if (!reader->line_ended)
+      continue;
+    UsualLines lines = usual_lines(*reader);
+    const unsigned long left = lines.left;
+    unsigned long line = line_of_entry(*reader);
+    std::string_view usual;
+    Numbers numbers{};
+    while (next_usual_line(lines, usual, numbers)) {
+      const auto place = [&](std::size_t at) { return static_cast<std::int16_t>(numbers[at]); };
+      quad = {place(0), place(1), place(2), place(3)};
+      entries.push_back({std::string(usual), quad, {usual.size(), true}, ++line});
+    }
+    take_usual_lines(*reader, lines, left - lines.left);
+  }
+  close(static_cast<int>(reader->file.handle));
+  return entries;
+}
+
+TEST(Reader, UsualLinesTakenWhereTheyStandAreTheEntriesItGives) {
+  for (const std::string& list : lists_to_parse()) {
+    SCOPED_TRACE(list.substr(0, 40));
+    EXPECT_EQ(entries_with_usual_lines_of(list), parsed_entries_of(list, true));
   }
 }
 

@@ -8,10 +8,9 @@ void javax_header(Stream& out) {
   put(out, "255.255.255.255");
 }
 
-void javax_entry(Stream& out, const Entry& entry) {
-  char* to = reserve<1 + short_text>(out);
+char* javax_entry(char* to, const Entry& entry) {
   *to++ = ',';
-  keep(out, copy_short(to, entry.text));
+  return copy_short(to, entry.text);
 }
 
 void javax_end(Stream& out, unsigned long) {

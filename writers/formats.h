@@ -16,16 +16,50 @@
 
 namespace vornak {
 
+/// An address as the Mac table takes it, the low 8 bits of each place, first place first, as the bytes of a word.
+struct MacRecord {
+  std::uint32_t bytes;
+};
+
+/// The Mac table's record of the four places `first` to `fourth`.
+inline MacRecord mac_record(unsigned first, unsigned second, unsigned third, unsigned fourth) {
+  using Word = std::uint32_t;
+  return {(first & 0xFFU) << byte_shift<Word>(0) | (second & 0xFFU) << byte_shift<Word>(1) |
+          (third & 0xFFU) << byte_shift<Word>(2) | (fourth & 0xFFU) << byte_shift<Word>(3)};
+}
+
+/// The Mac table's record of `quad`.
+inline MacRecord mac_record(const Quad& quad) {
+  const auto place = [&](std::size_t at) { return static_cast<unsigned>(quad[at]); };
+  return mac_record(place(0), place(1), place(2), place(3));
+}
+
+/// The address whose places are the bytes of `record`.
+inline Quad quad_of(MacRecord record) {
+  const auto place = [&](std::size_t at) {
+    return static_cast<std::int16_t>(record.bytes >> byte_shift<std::uint32_t>(at) & 0xFFU);
+  };
+  return {place(0), place(1), place(2), place(3)};
+}
+
+/// The Mac table's record of the usual line's `numbers`.
+inline MacRecord mac_record(const Numbers& numbers) {
+  return mac_record(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
 /// One entry of the list, as every format takes it.
 struct Entry {
-  std::string_view number;  ///< its number from 0 in decimal; 16 readable bytes
+  KeyNumber number;         ///< its number from 0
   std::string_view text;    ///< the list's text of it; 16 readable bytes
   std::size_t plain;        ///< leading bytes of `text` known to need no REGEDIT4 escape
-  const Quad& quad;         ///< the address as the Mac table takes it
+  MacRecord record;         ///< the address as the Mac table takes it
 };
 
 /// The most entries a run writes: the Mac table counts its records, record 0 among them, in two bytes.
 constexpr unsigned long max_entries = 65534;
+
+// The number of the last entry's key has fewer digits than a KeyNumber holds.
+static_assert(max_entries <= 10000000);
 
 // The writers copy each entry's text 16 bytes at a time.
 static_assert(short_text >= entry_chunk);
@@ -33,20 +67,29 @@ static_assert(short_text >= entry_chunk);
 /// Writes "REGEDIT4", the first line of the Win32 registry script.
 void win32_header(Stream& out);
 
-/// Writes the entry's numbered key and its value, escaped for REGEDIT4, less a Shift_JIS lead byte that would end it.
-void win32_entry(Stream& out, const Entry& entry);
+/// The most bytes win32_entry() lays down, its copies' slack aside.
+constexpr std::size_t win32_most = 102;
+
+/// Lays down at `to` the entry's numbered key and its value, escaped for REGEDIT4, less a Shift_JIS lead byte that would end it; returns the end.
+char* win32_entry(char* to, const Entry& entry);
 
 /// Writes "REGEDIT", the first line of the Win16 registry script.
 void win16_header(Stream& out);
 
-/// Writes the line that sets the entry's numbered key to its text, byte for byte.
-void win16_entry(Stream& out, const Entry& entry);
+/// The most bytes win16_entry() lays down, its copies' slack aside.
+constexpr std::size_t win16_most = 71;
+
+/// Lays down at `to` the line that sets the entry's numbered key to its text, byte for byte; returns the end.
+char* win16_entry(char* to, const Entry& entry);
 
 /// Writes the two-byte placeholder of the record count and record 0, FF FF FF FF.
 void mac_header(Stream& out);
 
-/// Writes the entry's record: the low 8 bits of each place of its address.
-void mac_entry(Stream& out, const Entry& entry);
+/// The bytes of mac_entry()'s record.
+constexpr std::size_t mac_most = sizeof(MacRecord::bytes);
+
+/// Lays down at `to` the entry's record, the low 8 bits of each place of its address; returns the end.
+char* mac_entry(char* to, const Entry& entry);
 
 /// Writes the count of records, `entries` and record 0, big-endian over the placeholder.
 void mac_end(Stream& out, unsigned long entries);
@@ -54,8 +97,11 @@ void mac_end(Stream& out, unsigned long entries);
 /// Writes "255.255.255.255", the start of the Java/X list.
 void javax_header(Stream& out);
 
-/// Writes a comma and the entry's text.
-void javax_entry(Stream& out, const Entry& entry);
+/// The most bytes javax_entry() lays down, its copy's slack aside.
+constexpr std::size_t javax_most = 1 + short_text;
+
+/// Lays down at `to` a comma and the entry's text; returns the end.
+char* javax_entry(char* to, const Entry& entry);
 
 /// Writes the line end that closes the Java/X list.
 void javax_end(Stream& out, unsigned long entries);
@@ -71,7 +117,8 @@ struct SetupFile {
 struct Format {
   SetupFile file;
   void (*header)(Stream& out);                      ///< before the first entry
-  void (*entry)(Stream& out, const Entry& entry);   ///< for each entry
+  char* (*entry)(char* to, const Entry& entry);     ///< for each entry, laid down where its buffer is not full
+  std::size_t most;                                 ///< the most bytes `entry` lays down, its copies' slack aside
   void (*end)(Stream& out, unsigned long entries);  ///< after the last entry
 };
 
@@ -84,11 +131,11 @@ namespace detail {
 // writers' addresses, and a writer whose address is taken is no longer inlined into the loop
 // over the entries.
 inline constexpr std::array formats = {
-    Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, nothing_at_end},
-    Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, nothing_at_end},
+    Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, win32_most, nothing_at_end},
+    Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, win16_most, nothing_at_end},
     // No extension: on MS-DOS it was written as "ip_bcast.", whose point only marks the empty one.
-    Format{{"ip_bcast", &open_mac, &write_mac}, mac_header, mac_entry, mac_end},
-    Format{{"ip.lst", &open_javax, &write_javax}, javax_header, javax_entry, javax_end},
+    Format{{"ip_bcast", &open_mac, &write_mac}, mac_header, mac_entry, mac_most, mac_end},
+    Format{{"ip.lst", &open_javax, &write_javax}, javax_header, javax_entry, javax_most, javax_end},
 };
 
 }  // namespace detail
@@ -114,11 +161,18 @@ inline void write_header(Stream& out) {
   header(out);
 }
 
-/// Writes one entry in format `at`.
+/// Writes one entry in format `at`, into a buffer that is not full.
 template <std::size_t at>
 inline void write_entry(Stream& out, const Entry& entry) {
-  constexpr auto write = format<at>.entry;
-  write(out, entry);
+  constexpr auto lay = format<at>.entry;
+  keep(out, lay(reserve<format<at>.most>(out), entry));
+}
+
+/// Lays down one entry in format `at` at `to`, in a buffer that is not full; returns the end.
+template <std::size_t at>
+inline char* lay_entry(char* to, const Entry& entry) {
+  constexpr auto lay = format<at>.entry;
+  return lay(to, entry);
 }
 
 /// Writes what format `at` has after its last entry, if anything.

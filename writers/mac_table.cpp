@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "writers/formats.h"
 
 namespace vornak {
@@ -9,16 +11,9 @@ void mac_header(Stream& out) {
   put(out, "  \xFF\xFF\xFF\xFF");
 }
 
-void mac_entry(Stream& out, const Entry& entry) {
-  const Quad& quad = entry.quad;
-  char* to = reserve<std::tuple_size_v<Quad>>(out);
-  // Four stores of the low bytes, written out: a loop over the places cost more than the
-  // record's bytes.
-  to[0] = static_cast<char>(quad[0]);
-  to[1] = static_cast<char>(quad[1]);
-  to[2] = static_cast<char>(quad[2]);
-  to[3] = static_cast<char>(quad[3]);
-  keep(out, to + 4);
+char* mac_entry(char* to, const Entry& entry) {
+  std::memcpy(to, &entry.record.bytes, mac_most);
+  return to + mac_most;
 }
 
 void mac_end(Stream& out, unsigned long entries) {

@@ -51,34 +51,35 @@ void win32_header(Stream& out) {
   put(out, "REGEDIT4\r\n");
 }
 
-void win32_entry(Stream& out, const Entry& entry) {
+char* win32_entry(char* to, const Entry& entry) {
   // [HKEY_CURRENT_USER\Software\HSTools\IPMsg\BroadCast\<number>]
   // ""="<text>"
   static constexpr Piece key{"[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\"};
   constexpr std::string_view value = "]\r\n\"\"=\"";
   constexpr std::string_view end = "\"\r\n";
-  char* to = reserve<decltype(key)::length + short_text + value.size() + 2 * short_text + end.size()>(out);
+  // A value escaped to at most twice its 16 bytes.
+  static_assert(decltype(key)::length + KeyNumber::most + value.size() + 2 * short_text + end.size() == win32_most);
   to = copy_piece(to, key);
-  to = copy_short(to, entry.number);
+  to = copy_number(to, entry.number);
   to = copy(to, value);
   to = put_value(to, entry.text, entry.plain);
-  keep(out, copy(to, end));
+  return copy(to, end);
 }
 
 void win16_header(Stream& out) {
   put(out, "REGEDIT\r\n");
 }
 
-void win16_entry(Stream& out, const Entry& entry) {
+char* win16_entry(char* to, const Entry& entry) {
   // HKEY_CLASSES_ROOT\HSTools\IPMsg\BroadCast\<number> = <text>
   // The old format takes the rest of the line as the value and knows no escapes.
   static constexpr Piece key{"HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\"};
-  char* to = reserve<decltype(key)::length + short_text + 3 + short_text + 2>(out);
+  static_assert(decltype(key)::length + KeyNumber::most + 3 + short_text + 2 == win16_most);
   to = copy_piece(to, key);
-  to = copy_short(to, entry.number);
+  to = copy_number(to, entry.number);
   to = copy(to, " = ");
   to = copy_short(to, entry.text);
-  keep(out, copy(to, "\r\n"));
+  return copy(to, "\r\n");
 }
 
 }  // namespace vornak

@@ -57,14 +57,4 @@ void put(Stream& out, std::string_view bytes) {
   }
 }
 
-void count_up(Decimal& number) {
-  // Twenty digits outnumber any count a run can reach, so a leading zero always stops the carry.
-  std::size_t at = Decimal::most - 1;
-  while (number.digits[at] == '9') {
-    number.digits[at--] = '0';
-    number.first = std::min(number.first, at);
-  }
-  ++number.digits[at];
-}
-
 }  // namespace vornak

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,7 @@
 
 namespace vornak {
 
-/// The most bytes that copy_short() takes: one entry's text, or a key number.
+/// The most bytes that copy_short() takes: one entry's text.
 constexpr std::size_t short_text = 16;
 
 /// The most bytes that one reserve() asks for, the slack of its short copies among them.
@@ -117,19 +118,46 @@ inline char* copy_piece(char* to, const Piece<size>& piece) {
   return to + Piece<size>::length;
 }
 
-/// A count in plain decimal, with no sign, blank or leading zero, counted up in place.
-// The registry keys are numbered this way, so that no entry pays for a conversion.
-struct Decimal {
-  static constexpr std::size_t most = 20;  ///< digits it can hold
-  // Zeros behind the digits too: text() always has 16 readable bytes, for copy_short().
-  std::array<char, most + short_text> digits{'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                             '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  std::size_t first = most - 1;
+/// How far the byte at `at` in the memory of a `Word` lies from its lowest bit.
+// Bytes made in a word and stored at once: made one by one in memory, a copy of them waits for
+// those stores to land.
+template <class Word>
+constexpr unsigned byte_shift(std::size_t at) {
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  return static_cast<unsigned>(8 * (std::endian::native == std::endian::little ? at : sizeof(Word) - 1 - at));
+}
 
-  std::string_view text() const { return {digits.data() + first, most - first}; }
+/// A registry key's number in plain decimal, with no sign, blank or leading zero, held as the bytes of one word and counted up in it.
+// The keys are numbered this way, so that no entry pays for a conversion.
+struct KeyNumber {
+  static constexpr std::size_t most = sizeof(std::uint64_t);  ///< digits it can hold
+  std::uint64_t digits = std::uint64_t{'0'} << byte_shift<std::uint64_t>(0);  ///< its text in memory order, zeros behind it
+  std::size_t length = 1;  ///< digits it has
 };
 
-/// Adds one to `number`.
-void count_up(Decimal& number);
+/// Copies the digits of `number`; returns the end of them, fewer than KeyNumber::most bytes before the end of the copy.
+inline char* copy_number(char* to, const KeyNumber& number) {
+  std::memcpy(to, &number.digits, KeyNumber::most);
+  return to + number.length;
+}
+
+/// Adds one to `number`, which has fewer than KeyNumber::most digits.
+inline void count_up(KeyNumber& number) {
+  std::size_t at = number.length - 1;
+  const auto digit = [&] { return static_cast<char>(number.digits >> byte_shift<std::uint64_t>(at)); };
+  // Nine counts in ten end at the last digit.
+  while (digit() == '9') {
+    number.digits -= std::uint64_t{'9' - '0'} << byte_shift<std::uint64_t>(at);
+    if (at == 0) {
+      // Every digit was a nine: a one before the zeros.
+      constexpr bool little = std::endian::native == std::endian::little;
+      number.digits = (little ? number.digits << 8 : number.digits >> 8) | std::uint64_t{'1'} << byte_shift<std::uint64_t>(0);
+      ++number.length;
+      return;
+    }
+    --at;
+  }
+  number.digits += std::uint64_t{1} << byte_shift<std::uint64_t>(at);
+}
 
 }  // namespace vornak

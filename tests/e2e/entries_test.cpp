@@ -1,5 +1,7 @@
 // What a list gives: the bytes of the four files for its entries, and its limits.
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +96,57 @@ TEST_F(Entries, ListsGiveTheirEntries) {
     EXPECT_EQ(outcome.out, said(success));
     expect_files(files_for(c.rows));
   }
+}
+
+TEST_F(Entries, LongListOfUsualAndOtherLinesGivesEveryEntry) {
+  // Several thousand lines, across every buffer of the list and of the outputs: addresses of
+  // every length, with LF or CR LF, between lines that are no address, that have a CR inside or
+  // three places only, and empty ones. An entry whose line gives fewer than four places keeps
+  // the others from the entry before it in the Mac table.
+  unsigned seed = 1;
+  const auto draw = [&](unsigned below) {
+    seed = seed * 1103515245U + 12345U;
+    return (seed >> 16) % below;
+  };
+  std::array<unsigned, 4> places{};
+  std::string list;
+  std::vector<Row> rows;
+  for (unsigned line = 0; line < 6000; ++line) {
+    std::array<unsigned, 4> numbers{};
+    for (unsigned& number : numbers)
+      number = draw(2) == 0 ? draw(256) : draw(10) * (draw(2) == 0 ? 1 : 10);
+    const unsigned kind = draw(16);
+    if (kind == 0)
+      numbers[draw(4)] = 256 + draw(744);
+    std::string text = std::to_string(numbers[0]);
+    for (std::size_t at = 1; at < numbers.size(); ++at)
+      text += "." + std::to_string(numbers[at]);
+    std::string written = text;
+    if (kind == 1) {
+      text.erase(text.rfind('.'));
+      written = text;
+      numbers[3] = places[3];
+    } else if (kind == 2) {
+      text.clear();
+      written.clear();
+      numbers = places;
+    } else if (kind == 3) {
+      // A CR that ends no line is dropped: the digit behind it joins the last number.
+      numbers[3] = numbers[3] % 10 * 10 + 7;
+      text = text.substr(0, text.rfind('.') + 1) + std::to_string(numbers[3]);
+      written = text.substr(0, text.size() - 1) + "\r7";
+    }
+    places = numbers;
+    list += written + (draw(2) == 0 ? "\n" : "\r\n");
+    char record[9];
+    std::snprintf(record, sizeof record, "%02X%02X%02X%02X", places[0] & 0xFFU, places[1] & 0xFFU, places[2] & 0xFFU,
+                  places[3] & 0xFFU);
+    rows.push_back({text, record});
+  }
+  const Outcome outcome = run_on(list);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  expect_files(files_for(rows));
 }
 
 TEST_F(Entries, RecordCountIsBigEndianBehindNoPlaceholder) {
