@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "input/bytes.h"
+
 namespace vornak {
 
 /// The four numbers of a dotted address, first place first, each a 16-bit signed value.
@@ -19,11 +21,17 @@ struct Parsed {
 /// Stores the numbers of "%d.%d.%d.%d" at the start of `text`, which ends at its first NUL, into `quad` place by place, leaving every place it does not reach as it was.
 Parsed parse_quad(const char* text, Quad& quad);
 
-/// The numbers of the usual line, first place first, as read_line() gives them: each below 1000.
-using Numbers = std::array<unsigned, 4>;
+/// The four bytes of an address of four numbers from 0 to 255 as they stand in memory, first place first, in a word.
+struct AddressBytes {
+  std::uint32_t word;
+};
 
-/// Reads the usual line at `text`, four numbers of one to three digits with a point between each two and then a CR or an LF, into `numbers`; the bytes before its line end, or 0, leaving `numbers` as they were, for any other line.
-inline std::size_t read_line(const char* text, Numbers& numbers);
+/// Reads the usual line at `text`, four numbers of one to three digits with a point between each two and then a CR or an LF, calling `take(place, value)` for each number as it is read, first place first; the bytes before its line end, or 0 for any other line, after which the values taken are none of its.
+template <class Take>
+inline std::size_t read_line(const char* text, Take&& take);
+
+/// Reads the usual line at `text` where it is an address, each number at most 255, into `address`; the bytes before its line end, or 0, leaving `address` as it was, for any other line.
+inline std::size_t read_address(const char* text, AddressBytes& address);
 
 /// Reads the usual line at `text` as parse_quad() reads it with a NUL in place of the line end; false, leaving `quad` as it was, for any other line.
 inline bool parse_line(const char* text, Quad& quad, Parsed& parsed);
@@ -81,42 +89,57 @@ template <After after>
 
 }  // namespace parsing
 
-/// True when every one of `numbers`, each below 1024, is at most 255.
-inline bool is_address(const Numbers& numbers) {
-  // Above 255 exactly where the OR of them is.
-  return (numbers[0] | numbers[1] | numbers[2] | numbers[3]) <= 255;
-}
-
 // Defined here and always inlined: the reader takes nearly every entry of a list through it,
 // and a call would cost more than some of the lines it reads.
-[[gnu::always_inline]] inline std::size_t read_line(const char* text, Numbers& numbers) {
+template <class Take>
+[[gnu::always_inline]] inline std::size_t read_line(const char* text, Take&& take) {
   using namespace parsing;
-  unsigned first = 0;
-  unsigned second = 0;
-  unsigned third = 0;
-  unsigned fourth = 0;
-  const char* at = read_part<After::point>(text, first);
-  if (at != nullptr)
-    at = read_part<After::point>(at + 1, second);
-  if (at != nullptr)
-    at = read_part<After::point>(at + 1, third);
-  if (at != nullptr)
-    at = read_part<After::line_end>(at + 1, fourth);
+  unsigned value = 0;
+  const char* at = read_part<After::point>(text, value);
   if (at == nullptr)
     return 0;
-  numbers = {first, second, third, fourth};
+  take(0, value);
+  at = read_part<After::point>(at + 1, value);
+  if (at == nullptr)
+    return 0;
+  take(1, value);
+  at = read_part<After::point>(at + 1, value);
+  if (at == nullptr)
+    return 0;
+  take(2, value);
+  at = read_part<After::line_end>(at + 1, value);
+  if (at == nullptr)
+    return 0;
+  take(3, value);
   return static_cast<std::size_t>(at - text);
 }
 
+[[gnu::always_inline]] inline std::size_t read_address(const char* text, AddressBytes& address) {
+  // Packed as they are read, so that no number is kept to the end.
+  unsigned seen = 0;
+  std::uint32_t word = 0;
+  const std::size_t read = read_line(text, [&](std::size_t place, unsigned value) {
+    seen |= value;
+    word |= std::uint32_t{value} << byte_shift<std::uint32_t>(place);
+  });
+  // Numbers of three digits are below 1024: above 255 exactly where the OR of them is.
+  if (read == 0 || seen > 255)
+    return 0;
+  address.word = word;
+  return read;
+}
+
 [[gnu::always_inline]] inline bool parse_line(const char* text, Quad& quad, Parsed& parsed) {
-  Numbers numbers{};
-  const std::size_t read = read_line(text, numbers);
+  Quad values{};
+  unsigned seen = 0;
+  const std::size_t read = read_line(text, [&](std::size_t place, unsigned value) {
+    seen |= value;
+    values[place] = static_cast<std::int16_t>(value);
+  });
   if (read == 0)
     return false;
-  const auto [first, second, third, fourth] = numbers;
-  quad = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(second), static_cast<std::int16_t>(third),
-          static_cast<std::int16_t>(fourth)};
-  parsed = {read, is_address(numbers)};
+  quad = values;
+  parsed = {read, seen <= 255};
   return true;
 }
 

@@ -115,11 +115,11 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
     const Entry entry{number, line, plain, record};
     for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
     count_up(number);
-    Numbers numbers{};
-    if (!next_usual_line(lines, line, numbers))
+    AddressBytes address{};
+    if (!next_usual_line(lines, line, address))
       break;
     plain = line.size();
-    record = mac_record(numbers);
+    record = mac_record(address);
   }
   for_each_format([&](auto at) { keep(outputs.each[at].stream, ends[at]); });
   key = number;

@@ -178,10 +178,10 @@ std::vector<ParsedEntry> entries_with_usual_lines_of(const std::string& contents
     const unsigned long left = lines.left;
     unsigned long line = line_of_entry(*reader);
     std::string_view usual;
-    Numbers numbers{};
-    while (next_usual_line(lines, usual, numbers)) {
-      const auto place = [&](std::size_t at) { return static_cast<std::int16_t>(numbers[at]); };
-      quad = {place(0), place(1), place(2), place(3)};
+    AddressBytes address{};
+    while (next_usual_line(lines, usual, address)) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&address.word);
+      quad = {bytes[0], bytes[1], bytes[2], bytes[3]};
       entries.push_back({std::string(usual), quad, {usual.size(), true}, ++line});
     }
     take_usual_lines(*reader, lines, left - lines.left);

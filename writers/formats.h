@@ -21,30 +21,25 @@ struct MacRecord {
   std::uint32_t bytes;
 };
 
-/// The Mac table's record of the four places `first` to `fourth`.
-inline MacRecord mac_record(unsigned first, unsigned second, unsigned third, unsigned fourth) {
-  using Word = std::uint32_t;
-  return {(first & 0xFFU) << byte_shift<Word>(0) | (second & 0xFFU) << byte_shift<Word>(1) |
-          (third & 0xFFU) << byte_shift<Word>(2) | (fourth & 0xFFU) << byte_shift<Word>(3)};
-}
-
 /// The Mac table's record of `quad`.
 inline MacRecord mac_record(const Quad& quad) {
-  const auto place = [&](std::size_t at) { return static_cast<unsigned>(quad[at]); };
-  return mac_record(place(0), place(1), place(2), place(3));
+  std::uint32_t bytes = 0;
+  for (std::size_t place = 0; place < quad.size(); ++place)
+    bytes |= (static_cast<std::uint32_t>(quad[place]) & 0xFFU) << byte_shift<std::uint32_t>(place);
+  return {bytes};
+}
+
+/// The Mac table's record of an address: its bytes.
+inline MacRecord mac_record(AddressBytes address) {
+  return {address.word};
 }
 
 /// The address whose places are the bytes of `record`.
 inline Quad quad_of(MacRecord record) {
-  const auto place = [&](std::size_t at) {
-    return static_cast<std::int16_t>(record.bytes >> byte_shift<std::uint32_t>(at) & 0xFFU);
-  };
-  return {place(0), place(1), place(2), place(3)};
-}
-
-/// The Mac table's record of the usual line's `numbers`.
-inline MacRecord mac_record(const Numbers& numbers) {
-  return mac_record(numbers[0], numbers[1], numbers[2], numbers[3]);
+  Quad quad{};
+  for (std::size_t place = 0; place < quad.size(); ++place)
+    quad[place] = static_cast<std::int16_t>(record.bytes >> byte_shift<std::uint32_t>(place) & 0xFFU);
+  return quad;
 }
 
 /// One entry of the list, as every format takes it.

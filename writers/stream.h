@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "input/bytes.h"
 #include "system/files.h"
 
 namespace vornak {
@@ -116,15 +116,6 @@ inline char* copy_piece(char* to, const Piece<size>& piece) {
     (std::memcpy(to + at * short_text, piece.bytes.data() + at * short_text, short_text), ...);
   }(std::make_index_sequence<Piece<size>::pieces>());
   return to + Piece<size>::length;
-}
-
-/// How far the byte at `at` in the memory of a `Word` lies from its lowest bit.
-// Bytes made in a word and stored at once: made one by one in memory, a copy of them waits for
-// those stores to land.
-template <class Word>
-constexpr unsigned byte_shift(std::size_t at) {
-  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-  return static_cast<unsigned>(8 * (std::endian::native == std::endian::little ? at : sizeof(Word) - 1 - at));
 }
 
 /// A registry key's number in plain decimal, with no sign, blank or leading zero, held as the bytes of one word and counted up in it.
