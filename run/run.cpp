@@ -101,10 +101,7 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
                                              std::string_view text, std::size_t plain, Quad& quad) {
   OutputSet& outputs = all.outputs;
   std::array<char*, format_count> ends{};
-  for_each_format([&](auto at) {
-    Stream& out = outputs.each[at].stream;
-    ends[at] = out.buffer.data() + out.used;
-  });
+  for_each_format([&](auto at) { ends[at] = reserve_entries<at>(outputs.each[at].stream); });
   UsualLines lines = usual_lines(all.list);
   lines.left = usual_next ? std::min({lines.left, most - 1, entries_with_room(outputs) - 1}) : 0;
   const unsigned long usual = lines.left;

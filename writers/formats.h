@@ -156,11 +156,10 @@ inline void write_header(Stream& out) {
   header(out);
 }
 
-/// Writes one entry in format `at`, into a buffer that is not full.
+/// Where the entries of format `at` go in `out`, a buffer that is not full.
 template <std::size_t at>
-inline void write_entry(Stream& out, const Entry& entry) {
-  constexpr auto lay = format<at>.entry;
-  keep(out, lay(reserve<format<at>.most>(out), entry));
+inline char* reserve_entries(Stream& out) {
+  return reserve<format<at>.most>(out);
 }
 
 /// Lays down one entry in format `at` at `to`, in a buffer that is not full; returns the end.

@@ -62,19 +62,21 @@ inline void put_byte(Stream& out, unsigned char byte) {
   out.buffer[out.used++] = static_cast<char>(byte);
 }
 
-// An entry's bytes are laid down in three steps: reserve() says where the most that the entry
-// can take goes, in a buffer that is not full, the copies fill it with no further checks, and
-// keep() keeps what they filled. The run writes out every full buffer before each entry, after
-// one test for them all: one check per entry for every file keeps a run near the cost of its bytes.
+// Entries' bytes are laid down in three steps: reserve() says where they go, in a buffer that
+// is not full, the copies of as many entries as the buffer surely has room for fill it with no
+// further checks, each starting where the buffer is not full yet and taking at most `most`
+// bytes and a short copy's slack, and keep() keeps what they filled. The run writes out every
+// full buffer between such runs of entries, after one test for them all: few checks for every
+// file keep a run near the cost of its bytes.
 
-/// Where `most` bytes and a short copy's slack go, in a buffer that is not full.
+/// Where entries of at most `most` bytes and a short copy's slack each go, in a buffer that is not full.
 template <std::size_t most>
 inline char* reserve(Stream& out) {
   static_assert(most + short_text <= most_reserved);
   return out.buffer.data() + out.used;
 }
 
-/// Keeps the bytes copied since the last reserve(), up to `end`.
+/// Keeps the bytes copied since reserve(), up to `end`.
 inline void keep(Stream& out, const char* end) {
   out.used = static_cast<std::size_t>(end - out.buffer.data());
 }
