@@ -87,6 +87,16 @@ template <After after>
   return may_follow<after>(digit_value(at[3])) ? at + 3 : nullptr;
 }
 
+/// Reads the number of `place` at `at` as read_part() does and hands it to `take`; the byte behind it, or nullptr where the text is no such number.
+template <After after, class Take>
+[[gnu::always_inline]] inline const char* take_part(const char* at, std::size_t place, Take& take) {
+  unsigned value = 0;
+  at = read_part<after>(at, value);
+  if (at != nullptr)
+    take(place, value);
+  return at;
+}
+
 }  // namespace parsing
 
 // Defined here and always inlined: the reader takes nearly every entry of a list through it,
@@ -94,24 +104,14 @@ template <After after>
 template <class Take>
 [[gnu::always_inline]] inline std::size_t read_line(const char* text, Take&& take) {
   using namespace parsing;
-  unsigned value = 0;
-  const char* at = read_part<After::point>(text, value);
-  if (at == nullptr)
-    return 0;
-  take(0, value);
-  at = read_part<After::point>(at + 1, value);
-  if (at == nullptr)
-    return 0;
-  take(1, value);
-  at = read_part<After::point>(at + 1, value);
-  if (at == nullptr)
-    return 0;
-  take(2, value);
-  at = read_part<After::line_end>(at + 1, value);
-  if (at == nullptr)
-    return 0;
-  take(3, value);
-  return static_cast<std::size_t>(at - text);
+  const char* at = take_part<After::point>(text, 0, take);
+  if (at != nullptr)
+    at = take_part<After::point>(at + 1, 1, take);
+  if (at != nullptr)
+    at = take_part<After::point>(at + 1, 2, take);
+  if (at != nullptr)
+    at = take_part<After::line_end>(at + 1, 3, take);
+  return at == nullptr ? 0 : static_cast<std::size_t>(at - text);
 }
 
 [[gnu::always_inline]] inline std::size_t read_address(const char* text, AddressBytes& address) {

@@ -103,8 +103,30 @@ struct ParsedEntry {
   bool operator==(const ParsedEntry&) const = default;
 };
 
-/// Every entry of a file holding `contents`, read and parsed in one step when `together`, else read and then parsed.
-std::vector<ParsedEntry> parsed_entries_of(const std::string& contents, bool together) {
+/// How a test takes the entries of a list.
+enum class Taking {
+  apart,     ///< each read, then parsed
+  together,  ///< each read and parsed in one step
+  in_runs,   ///< as `together`, with the usual lines behind each entry that ends a line taken where they stand
+};
+
+/// Takes the usual lines that stand next in `reader` where they stand, as the entries they are, the last one's numbers in `quad`.
+void take_usual_lines_into(Reader& reader, Quad& quad, std::vector<ParsedEntry>& entries) {
+  UsualLines lines = usual_lines(reader);
+  const unsigned long left = lines.left;
+  unsigned long line = line_of_entry(reader);
+  std::string_view usual;
+  AddressBytes address{};
+  while (next_usual_line(lines, usual, address)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&address.word);
+    quad = {bytes[0], bytes[1], bytes[2], bytes[3]};
+    entries.push_back({std::string(usual), quad, {usual.size(), true}, ++line});
+  }
+  take_usual_lines(reader, lines, left - lines.left);
+}
+
+/// Every entry of a file holding `contents`, taken as `taking` says.
+std::vector<ParsedEntry> parsed_entries_of(const std::string& contents, Taking taking) {
   auto reader = std::make_unique<Reader>();
   reader->file.handle = temporary_file(contents);
   std::string_view text;
@@ -112,11 +134,13 @@ std::vector<ParsedEntry> parsed_entries_of(const std::string& contents, bool tog
   Parsed parsed{};
   std::vector<ParsedEntry> entries;
   for (;;) {
-    if (together ? !next_parsed_entry(*reader, text, quad, parsed) : !next_entry(*reader, text))
+    if (taking == Taking::apart ? !next_entry(*reader, text) : !next_parsed_entry(*reader, text, quad, parsed))
       break;
-    if (!together)
+    if (taking == Taking::apart)
       parsed = parse_quad(text.data(), quad);
     entries.push_back({std::string(text), quad, parsed, line_of_entry(*reader)});
+    if (taking == Taking::in_runs && reader->line_ended)
+      take_usual_lines_into(*reader, quad, entries);
   }
   close(static_cast<int>(reader->file.handle));
   return entries;
@@ -158,42 +182,14 @@ std::vector<std::string> lists_to_parse() {
 TEST(Reader, ParsesAnEntryAsItsTextIsParsed) {
   for (const std::string& list : lists_to_parse()) {
     SCOPED_TRACE(list.substr(0, 40));
-    EXPECT_EQ(parsed_entries_of(list, true), parsed_entries_of(list, false));
+    EXPECT_EQ(parsed_entries_of(list, Taking::together), parsed_entries_of(list, Taking::apart));
   }
-}
-
-/// Every entry of a file holding `contents`, the usual lines behind each entry that ends a line taken where they stand.
-std::vector<ParsedEntry> entries_with_usual_lines_of(const std::string& contents) {
-  auto reader = std::make_unique<Reader>();
-  reader->file.handle = temporary_file(contents);
-  std::string_view text;
-  Quad quad = {11, 22, 33, 44};
-  Parsed parsed{};
-  std::vector<ParsedEntry> entries;
-  while (next_parsed_entry(*reader, text, quad, parsed)) {
-    entries.push_back({std::string(text), quad, parsed, line_of_entry(*reader)});
-    if (!reader->line_ended)
-      continue;
-    UsualLines lines = usual_lines(*reader);
-    const unsigned long left = lines.left;
-    unsigned long line = line_of_entry(*reader);
-    std::string_view usual;
-    AddressBytes address{};
-    while (next_usual_line(lines, usual, address)) {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(&address.word);
-      quad = {bytes[0], bytes[1], bytes[2], bytes[3]};
-      entries.push_back({std::string(usual), quad, {usual.size(), true}, ++line});
-    }
-    take_usual_lines(*reader, lines, left - lines.left);
-  }
-  close(static_cast<int>(reader->file.handle));
-  return entries;
 }
 
 TEST(Reader, UsualLinesTakenWhereTheyStandAreTheEntriesItGives) {
   for (const std::string& list : lists_to_parse()) {
     SCOPED_TRACE(list.substr(0, 40));
-    EXPECT_EQ(entries_with_usual_lines_of(list), parsed_entries_of(list, true));
+    EXPECT_EQ(parsed_entries_of(list, Taking::in_runs), parsed_entries_of(list, Taking::together));
   }
 }
 
