@@ -26,6 +26,22 @@ struct AddressBytes {
   std::uint32_t word;
 };
 
+/// The bytes of `quad`: the low 8 bits of each place.
+inline AddressBytes bytes_of(const Quad& quad) {
+  std::uint32_t word = 0;
+  for (std::size_t place = 0; place < quad.size(); ++place)
+    word |= (static_cast<std::uint32_t>(quad[place]) & 0xFFU) << byte_shift<std::uint32_t>(place);
+  return {word};
+}
+
+/// The address whose places are `address`'s bytes.
+inline Quad quad_of(AddressBytes address) {
+  Quad quad{};
+  for (std::size_t place = 0; place < quad.size(); ++place)
+    quad[place] = static_cast<std::int16_t>(address.word >> byte_shift<std::uint32_t>(place) & 0xFFU);
+  return quad;
+}
+
 /// Reads the usual line at `text`, four numbers of one to three digits with a point between each two and then a CR or an LF, calling `take(place, value)` for each number as it is read, first place first; the bytes before its line end, or 0 for any other line, after which the values taken are none of its.
 template <class Take>
 inline std::size_t read_line(const char* text, Take&& take);

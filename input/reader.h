@@ -71,11 +71,12 @@ inline UsualLines usual_lines(const Reader& reader) {
   return {reader.buffer.data() + reader.next, left};
 }
 
-/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, and moves on behind it; false, moving nowhere, for any other line.
+/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
 [[gnu::always_inline]] inline bool next_usual_line(UsualLines& lines, std::string_view& text, AddressBytes& address) {
   if (lines.left == 0)
     return false;
-  const std::size_t length = read_address(lines.at, address);
+  AddressBytes read{};
+  const std::size_t length = read_address(lines.at, read);
   if (length == 0)
     return false;
   const std::size_t end = lines.at[length] == '\n' ? 1 : lines.at[length + 1] == '\n' ? 2 : 0;
@@ -83,6 +84,7 @@ inline UsualLines usual_lines(const Reader& reader) {
   if (end == 0)
     return false;
   text = {lines.at, length};
+  address = read;
   lines.at += length + end;
   --lines.left;
   return true;

@@ -106,17 +106,15 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   lines.left = usual_next ? std::min({lines.left, most - 1, entries_with_room(outputs) - 1}) : 0;
   const unsigned long usual = lines.left;
   std::string_view line = text;
-  MacRecord record = mac_record(quad);
+  AddressBytes record = bytes_of(quad);
   KeyNumber number = key;
   for (;;) {
     const Entry entry{number, line, plain, record};
     for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
     count_up(number);
-    AddressBytes address{};
-    if (!next_usual_line(lines, line, address))
+    if (!next_usual_line(lines, line, record))
       break;
     plain = line.size();
-    record = mac_record(address);
   }
   for_each_format([&](auto at) { keep(outputs.each[at].stream, ends[at]); });
   key = number;

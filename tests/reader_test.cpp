@@ -118,8 +118,7 @@ void take_usual_lines_into(Reader& reader, Quad& quad, std::vector<ParsedEntry>&
   std::string_view usual;
   AddressBytes address{};
   while (next_usual_line(lines, usual, address)) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&address.word);
-    quad = {bytes[0], bytes[1], bytes[2], bytes[3]};
+    quad = quad_of(address);
     entries.push_back({std::string(usual), quad, {usual.size(), true}, ++line});
   }
   take_usual_lines(reader, lines, left - lines.left);

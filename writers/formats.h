@@ -16,38 +16,12 @@
 
 namespace vornak {
 
-/// An address as the Mac table takes it, the low 8 bits of each place, first place first, as the bytes of a word.
-struct MacRecord {
-  std::uint32_t bytes;
-};
-
-/// The Mac table's record of `quad`.
-inline MacRecord mac_record(const Quad& quad) {
-  std::uint32_t bytes = 0;
-  for (std::size_t place = 0; place < quad.size(); ++place)
-    bytes |= (static_cast<std::uint32_t>(quad[place]) & 0xFFU) << byte_shift<std::uint32_t>(place);
-  return {bytes};
-}
-
-/// The Mac table's record of an address: its bytes.
-inline MacRecord mac_record(AddressBytes address) {
-  return {address.word};
-}
-
-/// The address whose places are the bytes of `record`.
-inline Quad quad_of(MacRecord record) {
-  Quad quad{};
-  for (std::size_t place = 0; place < quad.size(); ++place)
-    quad[place] = static_cast<std::int16_t>(record.bytes >> byte_shift<std::uint32_t>(place) & 0xFFU);
-  return quad;
-}
-
 /// One entry of the list, as every format takes it.
 struct Entry {
   KeyNumber number;         ///< its number from 0
   std::string_view text;    ///< the list's text of it; 16 readable bytes
   std::size_t plain;        ///< leading bytes of `text` known to need no REGEDIT4 escape
-  MacRecord record;         ///< the address as the Mac table takes it
+  AddressBytes record;      ///< the address as the Mac table takes it
 };
 
 /// The most entries a run writes: the Mac table counts its records, record 0 among them, in two bytes.
@@ -81,7 +55,7 @@ char* win16_entry(char* to, const Entry& entry);
 void mac_header(Stream& out);
 
 /// The bytes of mac_entry()'s record.
-constexpr std::size_t mac_most = sizeof(MacRecord::bytes);
+constexpr std::size_t mac_most = sizeof(AddressBytes::word);
 
 /// Lays down at `to` the entry's record, the low 8 bits of each place of its address; returns the end.
 char* mac_entry(char* to, const Entry& entry);

@@ -12,7 +12,7 @@ void mac_header(Stream& out) {
 }
 
 char* mac_entry(char* to, const Entry& entry) {
-  std::memcpy(to, &entry.record.bytes, mac_most);
+  std::memcpy(to, &entry.record.word, mac_most);
   return to + mac_most;
 }
 
