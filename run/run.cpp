@@ -97,8 +97,11 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
 // meanwhile, and a line of any other kind is left to the reader, which tests what else may stop
 // the run. No usual line is split or warned about, so the entry just read stays the last that
 // the warnings need. Every entry goes through the one loop, so that the writers are laid out once.
-[[gnu::flatten]] unsigned long write_entries(Files& all, KeyNumber& key, unsigned long most, bool usual_next,
-                                             std::string_view text, std::size_t plain, Quad& quad) {
+// A call of its own: inlined into the loop over the list, it found that loop's state in the
+// registers its own needs, and kept the place in the list and the numbers read on the stack.
+[[gnu::flatten, gnu::noinline]] unsigned long write_entries(Files& all, KeyNumber& key, unsigned long most,
+                                                            bool usual_next, std::string_view text, std::size_t plain,
+                                                            Quad& quad) {
   OutputSet& outputs = all.outputs;
   std::array<char*, format_count> ends{};
   for_each_format([&](auto at) { ends[at] = reserve_entries<at>(outputs.each[at].stream); });

@@ -31,14 +31,15 @@ bool is_regular(int of) {
   return kind_of(of, kind) && S_ISREG(kind.type);
 }
 
-/// The descriptors whose kind is kept: more than a run opens.
-constexpr int kept_kinds = 32;
+/// The descriptors whose kind is kept: more than a run opens (a descriptor beyond is asked each time).
+// Few enough that the table stays within the data section's one page (see posix.h).
+constexpr int kept_kinds = 16;
 
 /// What kept_status() knows, by descriptor; a mode of 0 for none.
-struct stat statuses[kept_kinds];
+[[gnu::section(".data")]] struct stat statuses[kept_kinds];
 
 /// The name that names_file() found to be no link to the file of each descriptor; nullptr for none.
-const char* plain_names[kept_kinds];
+[[gnu::section(".data")]] const char* plain_names[kept_kinds];
 
 /// The current folder's descriptor that lock_folder() opened; -1 for none.
 int folder_fd = -1;

@@ -19,7 +19,8 @@ namespace vornak {
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
+// Read by every run (see posix.h).
+[[gnu::section(".data")]] volatile std::sig_atomic_t stop_signal = 0;
 
 void note_stop(int signal) {
   stop_signal = signal;

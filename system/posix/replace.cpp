@@ -253,8 +253,9 @@ NameNumber number(Role role, unsigned attempt) {
   if (role == Role::aside)
     return attempt;
   // Random enough that runs in one folder rarely meet: the clock, the process and a count.
-  static unsigned long counter = 0;
-  static pid_t process = 0;
+  // Kept with the rest of every run's state (see posix.h).
+  [[gnu::section(".data")]] static unsigned long counter = 0;
+  [[gnu::section(".data")]] static pid_t process = 0;
   if (process == 0)
     process = ::getpid();
   timespec now{};
