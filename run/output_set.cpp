@@ -140,7 +140,7 @@ void tell_in_place(const Output& output, const Console& console) {
 
 }  // namespace
 
-Failure open_outputs(OutputSet& outputs, const Console& console) {
+Failure open_each_output(OutputSet& outputs) {
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
     outputs.each[slot].name = setup_files[slot].name;
     if (!open(outputs.each[slot]))
@@ -148,6 +148,15 @@ Failure open_outputs(OutputSet& outputs, const Console& console) {
     if (const Failure failure = check_distinct(outputs, slot); failure.message)
       return failure;
   }
+  return {};
+}
+
+bool some_output_is(const OutputSet& outputs, File file) {
+  return std::any_of(outputs.each.begin(), outputs.each.end(),
+                     [&](const Output& output) { return output.held.is_open() && same_regular_file(output.held, file); });
+}
+
+Failure ready_outputs(OutputSet& outputs, const Console& console) {
   if (const Failure failure = lock_outputs(outputs, console); failure.message)
     return failure;
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {

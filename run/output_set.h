@@ -23,8 +23,14 @@ struct OutputSet {
   File folder;           ///< holds the current folder's names for the run, against other runs
 };
 
-/// Opens, checks, locks and readies every output, then says which are written in place.
-Failure open_outputs(OutputSet& outputs, const Console& console);
+/// Opens every output at its name, and refuses one that is another output.
+Failure open_each_output(OutputSet& outputs);
+
+/// True when an open output is the open `file`, a plain file (see same_regular_file()).
+bool some_output_is(const OutputSet& outputs, File file);
+
+/// Locks and readies every output that open_each_output() opened, then says which are written in place.
+Failure ready_outputs(OutputSet& outputs, const Console& console);
 
 /// True when some output's buffer is full, in one test for them all (see writers/stream.h).
 inline bool some_full(const OutputSet& outputs) {

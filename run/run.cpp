@@ -1,5 +1,7 @@
 #include "run/run.h"
 
+#include <algorithm>
+
 #include "input/parser.h"
 #include "run/check.h"
 #include "input/reader.h"
@@ -79,15 +81,32 @@ Failure wait_for(const Files& all, const char* list_name) {
   return {};
 }
 
+/// True when some output's name leads to the open list.
+bool list_is_named(File list) {
+  return std::any_of(setup_files.begin(), setup_files.end(), [&](const SetupFile& file) { return is_list(list, file.name); });
+}
+
 /// Opens the outputs once the list is open; nothing is written before all of that has succeeded.
 Failure open_all(Files& all, const char* list_name, const Console& console) {
-  for (const SetupFile& file : setup_files) {
-    if (is_list(all.list.file, file.name))
-      return {&same_file, list_name, 0, &list_is_output};
-  }
+  const File list = all.list.file;
+  const Failure list_is_an_output{&same_file, list_name, 0, &list_is_output};
+  // A list that is a plain file, which the system tells apart from every other open file, is
+  // compared with the outputs once they are open, with no question to the system. Any other
+  // (a FIFO, a device, or any list on MS-DOS) is asked of the outputs' names before one is
+  // opened: an output opened as a FIFO that is the list would be a writer of the run's own list.
+  const bool by_handle = same_regular_file(list, list);
+  if (!by_handle && list_is_named(list))
+    return list_is_an_output;
   if (const Failure failure = wait_for(all, list_name); failure.message)
     return failure;
-  return open_outputs(all.outputs, console);
+  const Failure opened = open_each_output(all.outputs);
+  // An output that cannot be opened, or that is another, may still be the list, and the list's
+  // refusal is what the run says then, as where the names are asked first.
+  if (by_handle && (opened.message ? list_is_named(list) : some_output_is(all.outputs, list)))
+    return list_is_an_output;
+  if (opened.message)
+    return opened;
+  return ready_outputs(all.outputs, console);
 }
 
 /// Writes the entry just read, `text` read into `quad` with its first `plain` bytes needing no escape, and then, where `usual_next`, the usual lines that follow it in the list's buffer, an address and its line end each, for as long as every buffer takes them, at most `most` entries in all; how many, with `quad` set to the numbers of the last.

@@ -56,6 +56,36 @@ TEST_F(Refusals, ListLinkedToAnOutputIsRefused) {
     expect_list_refused(list);
 }
 
+// The list's refusal is what a run says though an output before the list's is amiss too.
+TEST_F(Refusals, ListThatIsAnOutputIsRefusedBeforeAnOutputThatCannotBeOpened) {
+  write_old_outputs();
+  std::filesystem::remove(dir / "ipmsg32.reg");
+  std::filesystem::create_directory(dir / "ipmsg32.reg");
+  const Outcome outcome = run({.args = {"ip.lst"}});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("入力ファイルが出力先にもなっています"));
+  EXPECT_TRUE(std::filesystem::is_directory(path_of("ipmsg32.reg")));
+  for (const auto& name : {"ipmsg16.reg", "ip_bcast", "ip.lst"})
+    EXPECT_EQ(read(name), std::string("old ") + name);
+  EXPECT_EQ(strays(outputs), std::vector<std::string>{});
+}
+
+TEST_F(Refusals, ListThatIsAnOutputIsRefusedBeforeOutputsThatAreOneFile) {
+  if (on_dos())
+    GTEST_SKIP() << "FAT has no links";
+  write_old_outputs();
+  std::filesystem::remove(dir / "ipmsg16.reg");
+  std::filesystem::create_hard_link(dir / "ipmsg32.reg", dir / "ipmsg16.reg");
+  const Outcome outcome = run({.args = {"ip.lst"}});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("入力ファイルが出力先にもなっています"));
+  for (const auto& name : {"ipmsg32.reg", "ipmsg16.reg"})
+    EXPECT_EQ(read(name), "old ipmsg32.reg");
+  for (const auto& name : {"ip_bcast", "ip.lst"})
+    EXPECT_EQ(read(name), std::string("old ") + name);
+  EXPECT_EQ(strays(outputs), std::vector<std::string>{});
+}
+
 TEST_F(Refusals, OutputsThatAreOneFileAreRefused) {
   if (on_dos())
     GTEST_SKIP() << "MS-DOS has no links";
