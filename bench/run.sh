@@ -26,8 +26,8 @@ cp "$1" "$work/vornak"
 cd "$work"
 work=$(pwd)
 vornak=$work/vornak
-rm -rf big small endless floor small_floor mapped_floor dos
-mkdir big small endless floor small_floor mapped_floor
+rm -rf big middle small endless floor small_floor mapped_floor dos
+mkdir big middle small endless floor small_floor mapped_floor
 ${CC:-cc} -O2 -o floor_bin "$bench/floor.c"
 ${CC:-cc} -O2 -o clock_bin "$bench/clock.c"
 floor_bin=$work/floor_bin
@@ -44,6 +44,9 @@ while [ $n -le 10 ]; do
   printf '192.168.%d.255\r\n' $n
   n=$((n + 1))
 done >small/list.txt
+# The first 16384 entries of the largest list: enough that a run fills every buffer, the Mac
+# table's 32 KiB of records among them, so that its memory is all that a run can have in use.
+head -n 16384 big/list.txt >middle/list.txt
 # 1 GiB with no line end at all: the tool cuts it into 16-byte entries and must refuse it at
 # entry 65535, having read about 1 MB of it. Sparse, so it costs no disk.
 truncate -s 1G endless/list.txt
@@ -53,6 +56,7 @@ truncate -s 1G endless/list.txt
 names='ipmsg32.reg ipmsg16.reg ip_bcast ip.lst'
 (cd big && "$vornak" list.txt >/dev/null)
 (cd small && "$vornak" list.txt >/dev/null)
+(cd middle && "$vornak" list.txt >/dev/null)
 mkdir mapped_floor/src
 cp big/list.txt floor/ && cp small/list.txt small_floor/
 bytes=0
@@ -183,16 +187,19 @@ if [ -n "$dos_exe" ] && command -v dosbox >/dev/null && command -v clang >/dev/n
   dos_bytes=$(wc -c <dos_bin/VORNAK.EXE)
 fi
 
-# Peak RSS of a run in folder $1, the median of five: the pages of the C library that a run
-# touches vary a little from run to run.
+# Peak RSS of a run in folder $1, the median of nine: the pages of the C library that a run
+# touches, and those that the kernel maps around each of its page faults, vary from run to run.
 rss() {
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5 6 7 8 9; do
     (cd "$1" && /usr/bin/time -f %M "$vornak" list.txt 2>&1 >/dev/null | tail -n 1)
-  done | sort -n | head -n 3 | tail -n 1
+  done | sort -n | head -n 5 | tail -n 1
 }
 rss_small=$(rss small)
+rss_middle=$(rss middle)
 rss_big=$(rss big)
-growth=$((rss_big - rss_small))
+# Whether memory grows with the list, between two lists that both fill every buffer: a run of
+# 10 entries never reaches most of the buffers' pages, whatever the list would take.
+growth=$((rss_big - rss_middle))
 
 instructions=
 if command -v valgrind >/dev/null; then
@@ -218,7 +225,7 @@ big_ok=$(within "$run_us" "$floor_us" 115)
 big_cpu_ok=$(within "$run_cpu_us" "$floor_cpu_us" 115)
 small_ok=$(within "$small_batch_us" "$small_floor_batch_us" 110)
 endless_ok=$((endless_us <= run_us))
-growth_ok=$((growth <= 256))
+growth_ok=$((growth <= 128))
 model=unknown
 while IFS=: read -r key value; do
   case $key in "model name"*) model=${value# }; break ;; esac
@@ -244,7 +251,7 @@ else
   echo "MS-DOS: not measured (no VORNAK.EXE given, or no dosbox or clang)"
 fi
 echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict "$endless_ok"))"
-echo "peak RSS: $rss_small KiB at 10 entries, $rss_big KiB at 65534, growth $growth KiB   (target <= 256: $(verdict "$growth_ok"))"
+echo "peak RSS: $rss_small KiB at 10 entries, $rss_middle KiB at 16384, $rss_big KiB at 65534, growth from 16384 $growth KiB   (target <= 128: $(verdict "$growth_ok"))"
 if [ -n "$instructions" ]; then
   instructions_ok=$((instructions <= 300))
   echo "instructions per entry at 65534 entries (callgrind): $instructions   (target <= 300: $(verdict "$instructions_ok"))"
@@ -268,7 +275,7 @@ small_floor_ms=$(ms "$small_floor_us")
     echo "| VORNAK.EXE | $dos_bytes bytes | at most 36864$(missed "$dos_size_ok" ' (missed)') |"
   fi
   echo "| vornak on 1 GiB with no line end (refused) | $(ms "$endless_us") | no slower than the 65534-entry run$(missed "$endless_ok" ' (missed)') |"
-  echo "| peak RSS at 10 entries and at 65534 | $rss_small KiB and $rss_big KiB, growth $growth KiB | growth at most 256 KiB$(missed "$growth_ok" ' (missed)') |"
+  echo "| peak RSS at 10, 16384 and 65534 entries | $rss_small KiB, $rss_middle KiB and $rss_big KiB; from 16384 to 65534, growth $growth KiB | growth at most 128 KiB from 16384 entries, where every buffer is in use$(missed "$growth_ok" ' (missed)') |"
   if [ -n "$instructions" ]; then
     echo "| instructions per entry at 65534 entries | $instructions | at most 300$(missed "$instructions_ok" ' (missed)') |"
   fi
@@ -286,7 +293,7 @@ small_floor_ms=$(ms "$small_floor_us")
     echo "| VORNAK.EXE | $dos_bytes バイト | 36864 以下$(missed "$dos_size_ok" '（未達）') |"
   fi
   echo "| 行末のない 1 GiB の vornak（拒否） | $(ms "$endless_us") | 65534 件の実行より遅くない$(missed "$endless_ok" '（未達）') |"
-  echo "| 10 件と 65534 件の最大 RSS | $rss_small KiB と $rss_big KiB、増加 $growth KiB | 増加 256 KiB 以下$(missed "$growth_ok" '（未達）') |"
+  echo "| 10 件、16384 件、65534 件の最大 RSS | $rss_small KiB、$rss_middle KiB、$rss_big KiB。16384 件から 65534 件で増加 $growth KiB | すべてのバッファーを使う 16384 件からの増加 128 KiB 以下$(missed "$growth_ok" '（未達）') |"
   if [ -n "$instructions" ]; then
     echo "| 65534 件でのエントリあたりの命令数 | $instructions | 300 以下$(missed "$instructions_ok" '（未達）') |"
   fi
