@@ -91,9 +91,10 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   const File list = all.list.file;
   const Failure list_is_an_output{&same_file, list_name, 0, &list_is_output};
   // A list that is a plain file, which the system tells apart from every other open file, is
-  // compared with the outputs once they are open, with no question to the system. Any other
-  // (a FIFO, a device, or any list on MS-DOS) is asked of the outputs' names before one is
-  // opened: an output opened as a FIFO that is the list would be a writer of the run's own list.
+  // compared with the outputs by their open files once they are open, and no name is asked.
+  // Any other (a FIFO, a device, or any list on MS-DOS) is asked of the outputs' names before
+  // one is opened: an output opened as a FIFO that is the list would be a writer of the run's
+  // own list.
   const bool by_handle = same_regular_file(list, list);
   if (!by_handle && list_is_named(list))
     return list_is_an_output;
