@@ -9,10 +9,13 @@
  * file removed. Where the file system has no exchange, the old file keeps a second name while
  * the new one is renamed over it, as the tool falls back to.
  * With -c, the sources are not read but only measured: each write takes the first bytes of one
- * buffer of the tool's size, which stays in the processor's cache as the tool's buffers do, so
- * that no mapping and no pass over 10 MB of memory counts either. The new files then hold other
- * bytes than a run's, of the same sizes.
- * usage: floor [-c] SOURCE...
+ * buffer, which stays in the processor's cache as the tool's buffers do, so that no mapping and
+ * no pass over 10 MB of memory counts either. The new files then hold other bytes than a run's,
+ * of the same sizes; -l LIST reads LIST to its end first, in 32 KiB reads, as the tool reads its
+ * list. The writes are of 32 KiB, one file after another, unless -b BYTES gives their size and
+ * -t writes the files in turn, each write to the file that has the least of its bytes written,
+ * as a run fills its buffers.
+ * usage: floor [-c [-l LIST] [-b BYTES] [-t]] SOURCE...
  * Linux only (renameat2, MAP_POPULATE). */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -25,7 +28,9 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { buffer_size = 32768, most = 8 };
+enum { list_buffer_size = 32768, largest_write = 1 << 20, most = 8 };
+
+static size_t buffer_size = 32768;
 
 struct output {
   const char* name;
@@ -61,7 +66,7 @@ static int make_new_file(struct output* out, mode_t mode) {
   return -1;
 }
 
-static char cached[buffer_size];
+static char cached[largest_write];
 
 /* Each write from the next bytes of BYTES, or with BYTES null from CACHED again. */
 static int write_all(int to, const char* bytes, size_t size) {
@@ -79,13 +84,38 @@ static int write_all(int to, const char* bytes, size_t size) {
   return 0;
 }
 
+/* Writes the sizes of the COUNT outputs from CACHED to the files MADE, each write of
+ * buffer_size to the file with the smallest share of its bytes written, so that the four go
+ * out in turn, each at the pace its size sets, as a run's buffers fill. */
+static int write_in_turn(const int* made, int count) {
+  size_t written[most] = {0};
+  for (;;) {
+    int next = -1;
+    for (int at = 0; at < count; ++at) {
+      if (written[at] == outputs[at].size)
+        continue;
+      /* (written + buffer_size) / size, compared without division. */
+      if (next < 0 || (written[at] + buffer_size) * outputs[next].size < (written[next] + buffer_size) * outputs[at].size)
+        next = at;
+    }
+    if (next < 0)
+      return 0;
+    size_t part = outputs[next].size - written[next];
+    if (part > buffer_size)
+      part = buffer_size;
+    if (write_all(made[next], NULL, part) != 0)
+      return -1;
+    written[next] += part;
+  }
+}
+
 /* Reads the file LIST to its end, each read into CACHED. */
 static int read_list(const char* list) {
   int in = open(list, O_RDONLY | O_CLOEXEC);
   if (in < 0)
     return -1;
   ssize_t got;
-  while ((got = read(in, cached, buffer_size)) != 0) {
+  while ((got = read(in, cached, list_buffer_size)) != 0) {
     if (got < 0 && errno != EINTR)
       return -1;
   }
@@ -102,6 +132,16 @@ int main(int argc, char** argv) {
     argv += 2;
     argc -= 2;
   }
+  if (from_cache && argc > 2 && strcmp(argv[1], "-b") == 0) {
+    buffer_size = strtoul(argv[2], NULL, 10);
+    if (buffer_size == 0 || buffer_size > largest_write)
+      return 1;
+    argv += 2;
+    argc -= 2;
+  }
+  int in_turn = from_cache && argc > 1 && strcmp(argv[1], "-t") == 0;
+  argv += in_turn;
+  argc -= in_turn;
   if (list && read_list(list) != 0)
     return 1;
   int count = argc - 1 < most ? argc - 1 : most;
@@ -134,8 +174,10 @@ int main(int argc, char** argv) {
     if (stat(outputs[at].name, &old) != 0 || (made[at] = make_new_file(&outputs[at], old.st_mode)) < 0)
       return 1;
   }
+  if (in_turn && write_in_turn(made, count) != 0)
+    return 1;
   for (int at = 0; at < count; ++at) {
-    if (write_all(made[at], outputs[at].bytes, outputs[at].size) != 0 || close(made[at]) != 0)
+    if ((!in_turn && write_all(made[at], outputs[at].bytes, outputs[at].size) != 0) || close(made[at]) != 0)
       return 1;
   }
   for (int at = 0; at < count; ++at) {

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Speed and memory of a whole run against its floor: the same system work and nothing else.
 # On Linux (bench/floor.c -c -l): the list read whole in the tool's 32 KiB reads, then four new
-# files of the outputs' sizes written in 32 KiB writes from one buffer in the processor's cache,
-# as the tool's writes are, each exchanged with its old file and the old ones removed at the end;
-# processor time and wall time, at 65534 entries and at 10. Also against the floor that writes a
-# run's own bytes, mapped into memory. On MS-DOS, where VORNAK.EXE is given and DOSBox installed
+# files of the outputs' sizes written in 32 KiB writes, one file after another, from one buffer in
+# the processor's cache, as the tool's buffers are, each exchanged with its old file and the old
+# ones removed at the end; processor time and wall time, at 65534 entries and at 10. Also against
+# the floor that writes a run's own bytes, mapped into memory, and against one that writes as the
+# tool does: in writes of its buffer's size, VORNAK_BENCH_WRITE bytes (131072 unless set, the
+# Linux build's), the four files in turn. On MS-DOS, where VORNAK.EXE is given and DOSBox installed
 # (bench/dos_floor.c, built as VORNAK.EXE is): the edition under DOSBox at 65534 entries against a
 # DOS program that does the edition's system work, each run in a fresh folder, each less a DOSBox
 # run that starts no program. Uses only the tools, a C compiler (clang, GNU ld and objcopy for the DOS
@@ -26,8 +28,9 @@ cp "$1" "$work/vornak"
 cd "$work"
 work=$(pwd)
 vornak=$work/vornak
-rm -rf big middle small endless floor small_floor mapped_floor dos
-mkdir big middle small endless floor small_floor mapped_floor
+write_bytes=${VORNAK_BENCH_WRITE:-131072}
+rm -rf big middle small endless floor own_floor small_floor mapped_floor dos
+mkdir big middle small endless floor own_floor small_floor mapped_floor
 ${CC:-cc} -O2 -o floor_bin "$bench/floor.c"
 ${CC:-cc} -O2 -o clock_bin "$bench/clock.c"
 floor_bin=$work/floor_bin
@@ -44,9 +47,12 @@ while [ $n -le 10 ]; do
   printf '192.168.%d.255\r\n' $n
   n=$((n + 1))
 done >small/list.txt
-# The first 16384 entries of the largest list: enough that a run fills every buffer, the Mac
-# table's 32 KiB of records among them, so that its memory is all that a run can have in use.
-head -n 16384 big/list.txt >middle/list.txt
+# The first entries of the largest list, enough that a run fills every buffer, the Mac table's
+# of four bytes an entry among them, so that its memory is all that a run can have in use: as
+# many as the write size, where the buffers are of that size.
+middle_entries=32768
+[ "$((middle_entries * 4))" -ge "$write_bytes" ] || middle_entries=$((write_bytes / 4))
+head -n "$middle_entries" big/list.txt >middle/list.txt
 # 1 GiB with no line end at all: the tool cuts it into 16-byte entries and must refuse it at
 # entry 65535, having read about 1 MB of it. Sparse, so it costs no disk.
 truncate -s 1G endless/list.txt
@@ -58,13 +64,13 @@ names='ipmsg32.reg ipmsg16.reg ip_bcast ip.lst'
 (cd small && "$vornak" list.txt >/dev/null)
 (cd middle && "$vornak" list.txt >/dev/null)
 mkdir mapped_floor/src
-cp big/list.txt floor/ && cp small/list.txt small_floor/
+cp big/list.txt floor/ && cp big/list.txt own_floor/ && cp small/list.txt small_floor/
 bytes=0
 small_bytes=0
 sized=
 small_sized=
 for name in $names; do
-  cp big/$name mapped_floor/src/ && cp big/$name mapped_floor/ && cp big/$name floor/
+  cp big/$name mapped_floor/src/ && cp big/$name mapped_floor/ && cp big/$name floor/ && cp big/$name own_floor/
   cp small/$name small_floor/
   size=$(wc -c <big/$name)
   small_size=$(wc -c <small/$name)
@@ -83,12 +89,14 @@ median() {
 # One run of the tool, then one of its floor, and so on: whatever else the machine does then
 # falls on both alike. A 10-entry run takes about as long as starting a process, so those are
 # timed 20 at a time.
-for file in big/times floor/times mapped_floor/times small/times small_floor/times endless/times; do : >$file; done
+for file in big/times floor/times own_floor/times mapped_floor/times small/times small_floor/times endless/times; do : >$file; done
 n=0
 while [ $n -lt "$runs" ]; do
   "$clock_bin" big 1 "$vornak" list.txt >>big/times
   # shellcheck disable=SC2086 # one word a file
   "$clock_bin" floor 1 "$floor_bin" -c -l list.txt $sized >>floor/times
+  # shellcheck disable=SC2086
+  "$clock_bin" own_floor 1 "$floor_bin" -c -l list.txt -b "$write_bytes" -t $sized >>own_floor/times
   "$clock_bin" mapped_floor 1 "$floor_bin" src/ipmsg32.reg src/ipmsg16.reg src/ip_bcast src/ip.lst >>mapped_floor/times
   "$clock_bin" small 20 "$vornak" list.txt >>small/times
   # shellcheck disable=SC2086
@@ -101,6 +109,8 @@ run_cpu_us=$(median big/times 2)
 floor_us=$(median floor/times 1)
 floor_cpu_us=$(median floor/times 2)
 mapped_floor_us=$(median mapped_floor/times 1)
+own_floor_us=$(median own_floor/times 1)
+own_floor_cpu_us=$(median own_floor/times 2)
 small_batch_us=$(median small/times 1)
 small_batch_cpu_us=$(median small/times 2)
 small_floor_batch_us=$(median small_floor/times 1)
@@ -111,6 +121,7 @@ endless_us=$(median endless/times 1)
 for name in $names; do
   cmp -s big/$name mapped_floor/$name || { echo "the floor did not write what the tool writes: $name"; exit 1; }
   [ "$(wc -c <big/$name)" = "$(wc -c <floor/$name)" ] || { echo "the floor did not write as many bytes as the tool: $name"; exit 1; }
+  [ "$(wc -c <big/$name)" = "$(wc -c <own_floor/$name)" ] || { echo "the floor in the tool's writes did not write as many bytes as the tool: $name"; exit 1; }
   [ "$(wc -c <small/$name)" = "$(wc -c <small_floor/$name)" ] || { echo "the floor did not write as many bytes as the tool: $name"; exit 1; }
 done
 if (cd endless && "$vornak" list.txt >/dev/null 2>&1); then
@@ -239,6 +250,7 @@ echo "floor (the list read, then the $bytes bytes a run writes from one buffer i
 echo "vornak on 65534 entries:  $(ms "$run_us"), $(ratio "$run_us" "$floor_us") x the floor   (target <= 1.15: $(verdict "$big_ok"))"
 echo "  processor time: $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") x the floor's   (target <= 1.15: $(verdict "$big_cpu_ok"))"
 echo "  against the floor that writes the run's own bytes, mapped ($(ms "$mapped_floor_us")): $(ratio "$run_us" "$mapped_floor_us") x"
+echo "  against the floor that writes as the tool does, $write_bytes bytes at a time and the four files in turn ($(ms "$own_floor_us"), processor $(ms "$own_floor_cpu_us")): $(ratio "$run_us" "$own_floor_us") x, processor $(ratio "$run_cpu_us" "$own_floor_cpu_us") x"
 echo "vornak on 10 entries:     $small_us us a run, $(ratio "$small_batch_us" "$small_floor_batch_us") x the floor of its $small_bytes bytes ($small_floor_us us)   (target <= 1.1: $(verdict "$small_ok"))"
 echo "  processor time: $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") x the floor's"
 if [ -n "$dos_us" ]; then
@@ -251,7 +263,7 @@ else
   echo "MS-DOS: not measured (no VORNAK.EXE given, or no dosbox or clang)"
 fi
 echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict "$endless_ok"))"
-echo "peak RSS: $rss_small KiB at 10 entries, $rss_middle KiB at 16384, $rss_big KiB at 65534, growth from 16384 $growth KiB   (target <= 128: $(verdict "$growth_ok"))"
+echo "peak RSS: $rss_small KiB at 10 entries, $rss_middle KiB at $middle_entries, $rss_big KiB at 65534, growth from $middle_entries $growth KiB   (target <= 128: $(verdict "$growth_ok"))"
 if [ -n "$instructions" ]; then
   instructions_ok=$((instructions <= 300))
   echo "instructions per entry at 65534 entries (callgrind): $instructions   (target <= 300: $(verdict "$instructions_ok"))"
@@ -269,13 +281,14 @@ small_floor_ms=$(ms "$small_floor_us")
   echo "| floor: the list read, then the $megabytes MB a run writes, from one 32 KiB buffer in cache into four new files exchanged with the old ones | $(ms "$floor_us"), $(ms "$floor_cpu_us") of processor time | |"
   echo "| vornak on 65534 entries | $(ms "$run_us"), $(ratio "$run_us" "$floor_us") × the floor; processor time $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") × | at most 1.15 × the floor, both$(missed "$big_ok" ' (wall time missed)')$(missed "$big_cpu_ok" ' (processor time missed)') |"
   echo "| the floor with the run's own bytes, mapped into memory | $(ms "$mapped_floor_us"); vornak on 65534 entries $(ratio "$run_us" "$mapped_floor_us") × it | |"
+  echo "| the floor in writes of the tool's size, $((write_bytes / 1024)) KiB, the four files in turn as a run writes them | $(ms "$own_floor_us"), $(ms "$own_floor_cpu_us") of processor time; vornak on 65534 entries $(ratio "$run_us" "$own_floor_us") × it, processor time $(ratio "$run_cpu_us" "$own_floor_cpu_us") × | |"
   echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms); processor time $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") × | at most 1.1 × the floor$(missed "$small_ok" ' (missed)') |"
   if [ -n "$dos_us" ]; then
     echo "| VORNAK.EXE on 65534 entries in DOSBox (cycles=$cycles), less DOSBox's own start ($(seconds "$dos_empty_us")) | $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") × the DOS floor ($(seconds "$dos_floor_us")) | at most 1.5 × the floor$(missed "$dos_ok" ' (missed)') |"
     echo "| VORNAK.EXE | $dos_bytes bytes | at most 36864$(missed "$dos_size_ok" ' (missed)') |"
   fi
   echo "| vornak on 1 GiB with no line end (refused) | $(ms "$endless_us") | no slower than the 65534-entry run$(missed "$endless_ok" ' (missed)') |"
-  echo "| peak RSS at 10, 16384 and 65534 entries | $rss_small KiB, $rss_middle KiB and $rss_big KiB; from 16384 to 65534, growth $growth KiB | growth at most 128 KiB from 16384 entries, where every buffer is in use$(missed "$growth_ok" ' (missed)') |"
+  echo "| peak RSS at 10, $middle_entries and 65534 entries | $rss_small KiB, $rss_middle KiB and $rss_big KiB; from $middle_entries to 65534, growth $growth KiB | growth at most 128 KiB from $middle_entries entries, where every buffer is in use$(missed "$growth_ok" ' (missed)') |"
   if [ -n "$instructions" ]; then
     echo "| instructions per entry at 65534 entries | $instructions | at most 300$(missed "$instructions_ok" ' (missed)') |"
   fi
@@ -287,13 +300,14 @@ small_floor_ms=$(ms "$small_floor_us")
   echo "| 下限: リストを読み、実行が書く $megabytes MB を、キャッシュにある 32 KiB のバッファー 1 つから 4 つの新しいファイルに書き、元のファイルと入れ替える | $(ms "$floor_us")、プロセッサー時間 $(ms "$floor_cpu_us") | |"
   echo "| 65534 件の vornak | $(ms "$run_us")、下限の $(ratio "$run_us" "$floor_us") 倍。プロセッサー時間 $(ms "$run_cpu_us")、$(ratio "$run_cpu_us" "$floor_cpu_us") 倍 | どちらも下限の 1.15 倍以下$(missed "$big_ok" '（実時間は未達）')$(missed "$big_cpu_ok" '（プロセッサー時間は未達）') |"
   echo "| 実行自身のバイトをメモリにマップして書く下限 | $(ms "$mapped_floor_us")。65534 件の vornak はその $(ratio "$run_us" "$mapped_floor_us") 倍 | |"
+  echo "| ツールと同じ $((write_bytes / 1024)) KiB ずつ、実行と同じく 4 つのファイルに順に書く下限 | $(ms "$own_floor_us")、プロセッサー時間 $(ms "$own_floor_cpu_us")。65534 件の vornak はその $(ratio "$run_us" "$own_floor_us") 倍、プロセッサー時間は $(ratio "$run_cpu_us" "$own_floor_cpu_us") 倍 | |"
   echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍。プロセッサー時間 $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") 倍 | 下限の 1.1 倍以下$(missed "$small_ok" '（未達）') |"
   if [ -n "$dos_us" ]; then
     echo "| DOSBox（cycles=$cycles）での 65534 件の VORNAK.EXE。DOSBox 自身の起動（$(seconds "$dos_empty_us")）を除く | $(seconds "$dos_us")、DOS の下限（$(seconds "$dos_floor_us")）の $(ratio "$dos_us" "$dos_floor_us") 倍 | 下限の 1.5 倍以下$(missed "$dos_ok" '（未達）') |"
     echo "| VORNAK.EXE | $dos_bytes バイト | 36864 以下$(missed "$dos_size_ok" '（未達）') |"
   fi
   echo "| 行末のない 1 GiB の vornak（拒否） | $(ms "$endless_us") | 65534 件の実行より遅くない$(missed "$endless_ok" '（未達）') |"
-  echo "| 10 件、16384 件、65534 件の最大 RSS | $rss_small KiB、$rss_middle KiB、$rss_big KiB。16384 件から 65534 件で増加 $growth KiB | すべてのバッファーを使う 16384 件からの増加 128 KiB 以下$(missed "$growth_ok" '（未達）') |"
+  echo "| 10 件、$middle_entries 件、65534 件の最大 RSS | $rss_small KiB、$rss_middle KiB、$rss_big KiB。$middle_entries 件から 65534 件で増加 $growth KiB | すべてのバッファーを使う $middle_entries 件からの増加 128 KiB 以下$(missed "$growth_ok" '（未達）') |"
   if [ -n "$instructions" ]; then
     echo "| 65534 件でのエントリあたりの命令数 | $instructions | 300 以下$(missed "$instructions_ok" '（未達）') |"
   fi

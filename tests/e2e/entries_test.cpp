@@ -99,9 +99,9 @@ TEST_F(Entries, ListsGiveTheirEntries) {
 }
 
 TEST_F(Entries, LongListOfUsualAndOtherLinesGivesEveryEntry) {
-  // Several thousand lines, across every buffer of the list and of the outputs: addresses of
-  // every length, with LF or CR LF, between lines that are no address, that have a CR inside or
-  // three places only, and empty ones. An entry whose line gives fewer than four places keeps
+  // Lines enough to fill every buffer of the list and of the outputs, the Mac table's of four
+  // bytes an entry among them: addresses of every length, with LF or CR LF, between lines that
+  // are no address, that have a CR inside or three places only, and empty ones. An entry whose line gives fewer than four places keeps
   // the others from the entry before it in the Mac table.
   unsigned seed = 1;
   const auto draw = [&](unsigned below) {
@@ -111,7 +111,7 @@ TEST_F(Entries, LongListOfUsualAndOtherLinesGivesEveryEntry) {
   std::array<unsigned, 4> places{};
   std::string list;
   std::vector<Row> rows;
-  for (unsigned line = 0; line < 6000; ++line) {
+  for (unsigned line = 0; line < 36000; ++line) {
     std::array<unsigned, 4> numbers{};
     for (unsigned& number : numbers)
       number = draw(2) == 0 ? draw(256) : draw(10) * (draw(2) == 0 ? 1 : 10);

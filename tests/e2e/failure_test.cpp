@@ -164,7 +164,7 @@ TEST_F(Failures, FullDeviceOrUnseekablePipeFailsThatOutput) {
   // The read end is open before the run starts, so that the run never meets a FIFO without a
   // reader, and is drained meanwhile, so that the run never waits for room in the pipe.
   std::string many;
-  for (int entry = 0; entry < 20000; ++entry)
+  for (int entry = 0; entry < 40000; ++entry)
     many += "10." + std::to_string(entry / 256 % 256) + "." + std::to_string(entry % 256) + ".255\n";
   const struct {
     std::string list;

@@ -487,9 +487,14 @@ int ToolTest::held_fifo(const std::string& name, const std::string& lines) {
   const std::string path = (dir / name).string();
   if (mkfifo(path.c_str(), 0644) != 0)
     return -1;
-  // Open for reading too, so that neither the open nor the write waits for the run.
+  // Open for reading too, so that neither the open nor the write waits for the run; the pipe
+  // made large enough that the write does not wait either.
   const int fifo = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fifo >= 0 && ::write(fifo, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+  if (fifo < 0)
+    return -1;
+  const int size = static_cast<int>(lines.size());
+  const bool room = fcntl(fifo, F_GETPIPE_SZ) >= size || fcntl(fifo, F_SETPIPE_SZ, size) >= size;
+  if (!room || ::write(fifo, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
     close(fifo);
     return -1;
   }

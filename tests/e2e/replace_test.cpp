@@ -30,7 +30,7 @@ TEST_F(Replace, InterruptionAfterAnOutputWrittenInPlaceChangedSaysSo) {
   write_old_outputs();
   // A second name: ip.lst is written in place, and its old bytes go once the first buffer does.
   std::filesystem::create_hard_link(dir / "ip.lst", dir / "other.lst");
-  const int fifo = held_fifo("list.fifo", list_of(5000));
+  const int fifo = held_fifo("list.fifo", list_of(20000));
   ASSERT_GE(fifo, 0);
   const Started started = start({.args = {"list.fifo"}});
   const bool changed = holds_at_least((dir / "other.lst").string(), 1000);
