@@ -3,18 +3,17 @@
  * (faulted in by the mapping, where a run makes them from its list), so that no read() counts
  * that a run never makes. Then, as the tool does on Linux for an output that is a plain file:
  * for each output of the same name in the current folder, a new file ".NAME.XXXXXX" beside it,
- * created 0600 and given the old file's mode; the bytes in writes of the tool's buffer size;
- * the close checked, since a full disk may only tell there. Once all are written, each new file
- * exchanged with the old (renameat2 RENAME_EXCHANGE), and once all four are in place, each old
- * file removed. Where the file system has no exchange, the old file keeps a second name while
+ * created 0600 and given the old file's mode; the bytes in writes of 32 KiB, one file after
+ * another; the close checked, since a full disk may only tell there. Once all are written, each
+ * new file exchanged with the old (renameat2 RENAME_EXCHANGE), and once all four are in place,
+ * each old file removed. Where the file system has no exchange, the old file keeps a second name while
  * the new one is renamed over it, as the tool falls back to.
  * With -c, the sources are not read but only measured: each write takes the first bytes of one
  * buffer, which stays in the processor's cache as the tool's buffers do, so that no mapping and
  * no pass over 10 MB of memory counts either. The new files then hold other bytes than a run's,
  * of the same sizes; -l LIST reads LIST to its end first, in 32 KiB reads, as the tool reads its
- * list. The writes are of 32 KiB, one file after another, unless -b BYTES gives their size and
- * -t writes the files in turn, each write to the file that has the least of its bytes written,
- * as a run fills its buffers.
+ * list; -b BYTES gives the writes' size, and -t writes the files in turn, each write to the
+ * file that has the least of its bytes written, as a run fills its buffers.
  * usage: floor [-c [-l LIST] [-b BYTES] [-t]] SOURCE...
  * Linux only (renameat2, MAP_POPULATE). */
 #define _GNU_SOURCE
