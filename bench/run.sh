@@ -87,21 +87,31 @@ median() {
 }
 
 # One run of the tool, then one of its floor, and so on: whatever else the machine does then
-# falls on both alike. A 10-entry run takes about as long as starting a process, so those are
-# timed 20 at a time.
+# falls on both alike. Each round starts one run further on, so that no run always comes after
+# the same one: what a run frees or leaves in the page cache changes the cost of the next, and
+# one floor timed in three places of a fixed round took up to 6 % longer in one than in another.
+# A 10-entry run takes about as long as starting a process, so those are timed 20 at a time.
+# measure K: the Kth run of a round.
+# shellcheck disable=SC2086 # $sized and $small_sized: one word a file
+measure() {
+  case $1 in
+  0) "$clock_bin" big 1 "$vornak" list.txt >>big/times ;;
+  1) "$clock_bin" floor 1 "$floor_bin" -c -l list.txt $sized >>floor/times ;;
+  2) "$clock_bin" own_floor 1 "$floor_bin" -c -l list.txt -b "$write_bytes" -t $sized >>own_floor/times ;;
+  3) "$clock_bin" mapped_floor 1 "$floor_bin" src/ipmsg32.reg src/ipmsg16.reg src/ip_bcast src/ip.lst >>mapped_floor/times ;;
+  4) "$clock_bin" small 20 "$vornak" list.txt >>small/times ;;
+  5) "$clock_bin" small_floor 20 "$floor_bin" -c -l list.txt $small_sized >>small_floor/times ;;
+  6) "$clock_bin" endless 1 "$vornak" list.txt >>endless/times ;;
+  esac
+}
 for file in big/times floor/times own_floor/times mapped_floor/times small/times small_floor/times endless/times; do : >$file; done
 n=0
 while [ $n -lt "$runs" ]; do
-  "$clock_bin" big 1 "$vornak" list.txt >>big/times
-  # shellcheck disable=SC2086 # one word a file
-  "$clock_bin" floor 1 "$floor_bin" -c -l list.txt $sized >>floor/times
-  # shellcheck disable=SC2086
-  "$clock_bin" own_floor 1 "$floor_bin" -c -l list.txt -b "$write_bytes" -t $sized >>own_floor/times
-  "$clock_bin" mapped_floor 1 "$floor_bin" src/ipmsg32.reg src/ipmsg16.reg src/ip_bcast src/ip.lst >>mapped_floor/times
-  "$clock_bin" small 20 "$vornak" list.txt >>small/times
-  # shellcheck disable=SC2086
-  "$clock_bin" small_floor 20 "$floor_bin" -c -l list.txt $small_sized >>small_floor/times
-  "$clock_bin" endless 1 "$vornak" list.txt >>endless/times
+  k=0
+  while [ $k -lt 7 ]; do
+    measure $(((n + k) % 7))
+    k=$((k + 1))
+  done
   n=$((n + 1))
 done
 run_us=$(median big/times 1)
