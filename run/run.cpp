@@ -1,6 +1,8 @@
 #include "run/run.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 #include "input/parser.h"
 #include "run/check.h"
@@ -26,6 +28,26 @@ struct Files {
   bool standard_input = false;  ///< the list is standard input, open before the run
   OutputSet outputs;            ///< for a check, streams with no file that count their bytes
   unsigned long entries = 0;    ///< written so far
+};
+
+/// Where a run's Files are made: on its stack, or with `in_static_storage` in static storage.
+// In static storage where the platform has it to spare: the buffers are larger than some
+// limits that users set on the stack.
+template <bool in_static_storage>
+struct FilesPlace {
+  Files files;
+  Files& make() { return files; }
+};
+
+template <>
+struct FilesPlace<true> {
+  /// Makes the one run's Files anew; a run never destroys them.
+  Files& make() {
+    static_assert(std::is_trivially_destructible_v<Files>);
+    alignas(Files) static unsigned char storage[sizeof(Files)];
+    // Default-initialized, as on a stack: the buffers are left as they are.
+    return *::new (static_cast<void*>(storage)) Files;
+  }
 };
 
 /// True when standard output (`error` false) or standard error is the list.
@@ -256,8 +278,10 @@ int run(Arguments arguments) {
     list_name = expand_wildcard(list_name);
   }
   // The list is opened once, first, and every later question about it is asked of that file.
-  // The buffers are left as they are: only the bytes read or put into them are ever looked at.
-  Files files;
+  // The buffers are left as they are: only the bytes read or put into them are ever looked at,
+  // and a short run touches no more of their pages than it uses.
+  FilesPlace<buffers_in_static_storage> place;
+  Files& files = place.make();
   files.standard_input = options.standard_input;
   const bool list_opened =
       list_name != nullptr && (options.standard_input ? open_standard_input(files.list.file) : open_list(list_name, files.list.file));

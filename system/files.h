@@ -28,6 +28,9 @@ constexpr std::size_t list_buffer_size = VORNAK_LIST_BUFFER_SIZE;
 /// Where the buffers of the list and the outputs start: a multiple of this, set per platform by the build.
 constexpr std::size_t buffer_alignment = VORNAK_BUFFER_ALIGNMENT;
 
+/// True where a run keeps its buffers in static storage, false where on its stack, set per platform by the build.
+constexpr bool buffers_in_static_storage = VORNAK_BUFFERS_IN_STATIC_STORAGE;
+
 /// The platform's code for why the last call that failed did (errno, GetLastError, a DOS error code).
 int last_error();
 

@@ -162,6 +162,18 @@ TEST_F(Entries, RecordCountIsBigEndianBehindNoPlaceholder) {
   }
 }
 
+TEST_F(Entries, LargestListNeedsLittleStack) {
+  if (launched())
+    GTEST_SKIP() << "a stack limit binds the Linux program alone: Wine and DOSBox give their programs stacks of their own";
+  // Far below the usual limit of 8 MiB, and below what the run's buffers take: they are not on
+  // the stack, where a limit that a user sets would end the run before it says anything.
+  write("list.txt", list_of(65534));
+  const Outcome outcome = run({.args = {"list.txt"}, .stack_limit = 128 * 1024});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said(success));
+  expect_files(files_for(std::vector<Row>(65534, {"10.0.0.1", "0A000001"})));
+}
+
 TEST_F(Entries, TooManyEntriesFailAndKeepEveryOldFile) {
   write_old_outputs();
   const Outcome outcome = run_on(list_of(65535));

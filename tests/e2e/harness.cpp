@@ -374,6 +374,10 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
       const rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (launch.stack_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(launch.stack_limit), static_cast<rlim_t>(launch.stack_limit)};
+      setrlimit(RLIMIT_STACK, &limit);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -17,6 +17,7 @@ struct Launch {
   std::vector<std::string> args = {};  ///< after the program's name
   std::vector<std::string> env = {};   ///< NAME=VALUE, on top of the platform's Japanese locale (ja_JP.SJIS on Linux) and no other locale setting
   long file_size_limit = -1;      ///< RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  long stack_limit = -1;          ///< RLIMIT_STACK in bytes; -1 for none
   std::string stdout_path = {};        ///< where standard output goes; empty for a file in the folder
   bool close_stdout = false;      ///< start with standard output closed
   bool unread_stdout = false;     ///< standard output a pipe whose reading end is closed
