@@ -5,7 +5,8 @@
 namespace vornak {
 
 /// Runs the tool on the command line's arguments, an option or the list's name; the exit status, 0 or 1.
-// The setup files go into the current directory.
+// The setup files go into the current directory. One run at a time in a process: on some
+// platforms every run uses the same buffers.
 int run(Arguments arguments);
 
 }  // namespace vornak
