@@ -6,8 +6,8 @@
  * created 0600 and given the old file's mode; the bytes in writes of 32 KiB, one file after
  * another; the close checked, since a full disk may only tell there. Once all are written, each
  * new file exchanged with the old (renameat2 RENAME_EXCHANGE), and once all four are in place,
- * each old file removed. Where the file system has no exchange, the old file keeps a second name while
- * the new one is renamed over it, as the tool falls back to.
+ * each old file removed. Where the file system has no exchange, the old file keeps a second name
+ * while the new one is renamed over it, as the tool falls back to.
  * With -c, the sources are not read but only measured: each write takes the first bytes of one
  * buffer, which stays in the processor's cache as the tool's buffers do, so that no mapping and
  * no pass over 10 MB of memory counts either. The new files then hold other bytes than a run's,

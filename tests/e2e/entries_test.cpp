@@ -101,8 +101,8 @@ TEST_F(Entries, ListsGiveTheirEntries) {
 TEST_F(Entries, LongListOfUsualAndOtherLinesGivesEveryEntry) {
   // Lines enough to fill every buffer of the list and of the outputs, the Mac table's of four
   // bytes an entry among them: addresses of every length, with LF or CR LF, between lines that
-  // are no address, that have a CR inside or three places only, and empty ones. An entry whose line gives fewer than four places keeps
-  // the others from the entry before it in the Mac table.
+  // are no address, that have a CR inside or three places only, and empty ones. An entry whose
+  // line gives fewer than four places keeps the others from the entry before it in the Mac table.
   unsigned seed = 1;
   const auto draw = [&](unsigned below) {
     seed = seed * 1103515245U + 12345U;

@@ -370,14 +370,14 @@ Started ToolTest::start_program(const std::string& program, const Launch& launch
     // The test program's own dispositions must not reach the tool: it sets its own.
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, launched() ? SIG_IGN : SIG_DFL);
-    if (launch.file_size_limit >= 0) {
-      const rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (launch.stack_limit >= 0) {
-      const rlimit limit = {static_cast<rlim_t>(launch.stack_limit), static_cast<rlim_t>(launch.stack_limit)};
-      setrlimit(RLIMIT_STACK, &limit);
-    }
+    const auto set_limit = [](int resource, long bytes) {
+      if (bytes >= 0) {
+        const rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        setrlimit(resource, &limit);
+      }
+    };
+    set_limit(RLIMIT_FSIZE, launch.file_size_limit);
+    set_limit(RLIMIT_STACK, launch.stack_limit);
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
