@@ -39,18 +39,22 @@ bool finish_writing(Output& output) {
   flush(stream);
   if (stream.failed)
     return false;
-  bool done = true;
-  if (output.replacement.in_place != InPlace::no) {
-    // Cut only now, once every byte is written: a file that cannot be replaced must be.
-    done = cut_file(stream.file, stream.length);
-  } else {
-    done = finish_replacement(output.held, output.replacement);
-  }
+  // Cut only now, once every byte is written: a file that cannot be replaced must be.
+  const bool done = (output.replacement.in_place == InPlace::no || cut_file(stream.file, stream.length)) &&
+                    finish_replacement(output.held, output.replacement);
   if (!done) {
     stream.failed = true;
     stream.error = last_error();
   }
   return done;
+}
+
+bool secure(Output& output) {
+  if (secure_replacement(output.replacement))
+    return true;
+  output.stream.failed = true;
+  output.stream.error = last_error();
+  return false;
 }
 
 bool commit(Output& output) {
