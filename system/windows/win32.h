@@ -119,6 +119,12 @@ inline bool MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
   return ::MoveFileExW(from, to, flags) != 0;
 }
 
+inline bool FlushFileBuffers(HANDLE file) {
+  if (fault("FlushFileBuffers"))
+    return false;
+  return ::FlushFileBuffers(file) != 0;
+}
+
 inline bool DeleteFileW(const wchar_t* name) {
   if (fault("DeleteFileW"))
     return false;
