@@ -161,6 +161,12 @@ inline bool SetCurrentDirectoryW(const wchar_t* name) {
   return ::SetCurrentDirectoryW(name) != 0;
 }
 
+inline bool PeekNamedPipe(HANDLE pipe, DWORD* available) {
+  if (fault("PeekNamedPipe"))
+    return false;
+  return ::PeekNamedPipe(pipe, nullptr, 0, nullptr, available, nullptr) != 0;
+}
+
 inline HANDLE GetStdHandle(DWORD which) {
   if (fault("GetStdHandle"))
     return INVALID_HANDLE_VALUE;
