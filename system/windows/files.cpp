@@ -15,6 +15,9 @@ using win32::max_path;
 /// replaced meanwhile.
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+/// The longest name of 8.3 form, as the outputs' names are: 8 characters, a point and 3.
+constexpr DWORD short_name_length = 12;
+
 wchar_t wide_name[max_path];
 
 /// The byte that wait_for_list() read from a FIFO of the host to learn that its writer had come,
@@ -146,8 +149,19 @@ bool open_standard_input(File& list) {
 }
 
 bool change_folder(const char* name) {
+  static wchar_t full[max_path];
   if (!win32::to_wide(name, wide_name)) {
     SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  // The outputs are opened by their names alone, which Windows makes whole paths of MAX_PATH
+  // units at most (Wine takes a longer current folder, then fails its first question about a
+  // file there): the folder must leave room for a separator and a name of 8.3 form.
+  const DWORD length = win32::GetFullPathNameW(wide_name, max_path, full);
+  if (length == 0)
+    return false;
+  if (length >= max_path || length + 1 + short_name_length >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
   return win32::SetCurrentDirectoryW(wide_name);

@@ -155,6 +155,12 @@ inline HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
   return ::FindFirstFileW(pattern, found);
 }
 
+inline DWORD GetFullPathNameW(const wchar_t* name, DWORD size, wchar_t* full) {
+  if (fault("GetFullPathNameW"))
+    return 0;
+  return ::GetFullPathNameW(name, size, full, nullptr);
+}
+
 inline bool SetCurrentDirectoryW(const wchar_t* name) {
   if (fault("SetCurrentDirectoryW"))
     return false;
