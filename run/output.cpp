@@ -41,8 +41,9 @@ bool finish_writing(Output& output) {
     return false;
   bool done = true;
   if (output.replacement.in_place != InPlace::no) {
-    // Cut only now, once every byte is written: a file that cannot be replaced must be.
-    done = cut_file(stream.file, stream.length);
+    // Cut only now, once every byte is written: a file that cannot be replaced must be. Then
+    // given back what its writes took, as a new file is.
+    done = cut_file(stream.file, stream.length) && finish_in_place(output.held, output.replacement);
   } else {
     done = finish_replacement(output.held, output.replacement);
   }

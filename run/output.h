@@ -33,7 +33,7 @@ bool begin(Output& output, bool* stopped);
 /// True once bytes of this run reached the output itself, written in place: the old bytes are gone.
 bool changed_in_place(const Output& output);
 
-/// Writes out the buffer, then cuts the output written in place or closes the new file; false when a byte may be lost.
+/// Writes out the buffer, then cuts the output written in place and gives it back what its writes took, or closes the new file; false when a byte may be lost.
 bool finish_writing(Output& output);
 
 /// Puts the new file at the output's name, the old one aside until settle(), where not written in place; false when the name is unchanged.

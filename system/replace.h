@@ -74,7 +74,8 @@ struct Primitives {
   /// Gives the made file what the old one is besides its bytes, or `why` it cannot be given
   /// (the file system or the run's rights); false on a passing failure, with the reason.
   bool (*make_like)(const Replacement& replacement, File output, File made, InPlace& why);
-  /// Gives the new file again, after its last write, what writes take from a file.
+  /// Gives the new file again, after its last write, what writes take from a file; the output
+  /// itself (`made` is `output`) where written in place, as examine() kept it before the first write.
   bool (*finish_like)(const Replacement& replacement, File output, File made);
   /// Readies the output to be written over where it stands.
   bool (*ready_in_place)(const Replacement& replacement, File output);
@@ -124,6 +125,10 @@ const char* shown_name(const Replacement& replacement, const Left& left);
 /// Ends the new file once its last byte is written: what writes took from it given back, then
 /// closed and the close checked (network file systems and quotas report a lost write only there).
 bool finish_replacement(File output, Replacement& replacement);
+
+/// Gives the output written in place, once its last byte is written and it is cut, what its
+/// writes took from it (set-ID bits, capabilities); false, with the reason, when that failed.
+bool finish_in_place(File output, const Replacement& replacement);
 
 /// True when put_in_place() will find the old file movable; false, with the reason, when not.
 bool can_put_in_place(const Replacement& replacement);
