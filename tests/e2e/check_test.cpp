@@ -1,5 +1,6 @@
 // --check: the list read as a run reads it, its warnings said as a run says them, and one line
-// with what the run would write, the four files' sizes exact; nothing written, nothing made.
+// with what the run would write, the four files' sizes exact; nothing written, nothing made, and
+// what a run refuses refused alike.
 
 #include <signal.h>
 #include <sys/stat.h>
