@@ -419,22 +419,26 @@ bool make_like(const Replacement& replacement, File output, File made, InPlace& 
 }
 
 /// Gives the output written in place back the set-user-ID and set-group-ID bits and the
-/// capability that examine() kept of it, where its writes took them.
+/// capability that examine() kept of it, where its writes took them and the run's rights let
+/// it; false on a passing failure, with the reason.
+// What the run may not give (the bits of another's file, a capability without CAP_SETFCAP) a
+// write in place takes, as the kernel means it to: the bytes are written, and the run succeeds.
 bool give_back(const Place& place, int to) {
   // Nothing kept: a device, a pipe, or no old file.
   if (place.mode == 0)
     return true;
   if ((place.mode & (S_ISUID | S_ISGID)) != 0) {
-    // Asked first: a run that may not change the mode of a file that kept its bits changes nothing.
+    // Asked first: a file whose writes left its bits has nothing to be given.
     struct stat now {};
     if (!status_of(to, now))
       return false;
-    if ((now.st_mode & 07777) != (place.mode & 07777) && !give_mode(place.mode, to))
+    if ((now.st_mode & 07777) != (place.mode & 07777) && !give_mode(place.mode, to) && !lasting(errno))
       return false;
   }
   return place.kept_capability_size == 0 ||
          (!injected_fault("fsetxattr") &&
-          ::fsetxattr(to, "security.capability", place.kept_capability, place.kept_capability_size, 0) == 0);
+          ::fsetxattr(to, "security.capability", place.kept_capability, place.kept_capability_size, 0) == 0) ||
+         lasting(errno);
 }
 
 bool finish_like(const Replacement& replacement, File output, File made) {
