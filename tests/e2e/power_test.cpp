@@ -67,12 +67,15 @@ class PowerLoss : public ToolTest {
   }
 
   /// Makes the pristine image anew with `files` on its disk.
-  void prepare(const std::vector<std::pair<std::string, std::string>>& files) {
+  /// A second name for ip.lst where `linked`, which has the run write it in place.
+  void prepare(const std::vector<std::pair<std::string, std::string>>& files, bool linked = false) {
     ASSERT_TRUE(shell("mkfs.ext4 -q -F " + quoted(pristine_)));
     ASSERT_TRUE(shell("mount -o loop,data=ordered " + quoted(pristine_) + " " + quoted(mount_point_)));
     mounted_ = true;
     for (const auto& [name, bytes] : files)
       write("mnt/" + name, bytes);
+    if (linked)
+      std::filesystem::create_hard_link(mount_point_ / "ip.lst", mount_point_ / "ip.lst.link");
     ASSERT_TRUE(shell("sync -f " + quoted(mount_point_ / ".")));
     unmount();
   }
@@ -141,11 +144,13 @@ TEST_F(PowerLoss, AfterTheRunSaysItWroteTheFilesEveryOutputIsNew) {
   struct Case {
     unsigned entries;
     bool old_files;
+    bool linked = false;  ///< ip.lst has a second name, and is written in place
   };
-  for (const Case& one : {Case{10, true}, Case{10, false}, Case{65534, true}}) {
-    SCOPED_TRACE(std::to_string(one.entries) + " entries" + (one.old_files ? ", over old files" : ", where no file was"));
+  for (const Case& one : {Case{10, true}, Case{10, false}, Case{65534, true}, Case{10, true, true}}) {
+    SCOPED_TRACE(std::to_string(one.entries) + " entries" + (one.old_files ? ", over old files" : ", where no file was") +
+                 (one.linked ? ", ip.lst written in place" : ""));
     write("list.txt", numbered_list("10.0", one.entries));
-    prepare(one.old_files ? old_outputs() : std::vector<std::pair<std::string, std::string>>{});
+    prepare(one.old_files ? old_outputs() : std::vector<std::pair<std::string, std::string>>{}, one.linked);
     mount_copy();
     const Outcome outcome = run(on_image());
     ASSERT_EQ(outcome.status, 0) << outcome.err;
