@@ -146,7 +146,7 @@ TEST_F(PowerLoss, AfterTheRunSaysItWroteTheFilesEveryOutputIsNew) {
     bool old_files;
     bool linked = false;  ///< ip.lst has a second name, and is written in place
   };
-  for (const Case& one : {Case{10, true}, Case{10, false}, Case{65534, true}, Case{10, true, true}}) {
+  for (const Case& one : {Case{10, true}, Case{10, false}, Case{65534, true}, Case{65534, true, true}}) {
     SCOPED_TRACE(std::to_string(one.entries) + " entries" + (one.old_files ? ", over old files" : ", where no file was") +
                  (one.linked ? ", ip.lst written in place" : ""));
     write("list.txt", numbered_list("10.0", one.entries));
