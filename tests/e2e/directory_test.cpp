@@ -79,10 +79,11 @@ TEST_F(Directory, TheShellKeepsItsFolderOnDos) {
 TEST_F(Directory, FolderThatIsNoneIsRefusedAndNothingIsWritten) {
   write("list.txt", "10.0.0.255\r\n");
   write_old_outputs();
-  for (const std::string folder : {"nowhere", "list.txt"}) {
+  // An empty name is named as GNU tools name it; DOS takes an empty argument only quoted.
+  for (const std::string folder : {"nowhere", "list.txt", ""}) {
     for (const bool check : {false, true}) {
       SCOPED_TRACE(folder + (check ? " checked" : ""));
-      std::vector<std::string> args = {"-C", folder, "list.txt"};
+      std::vector<std::string> args = {"-C", folder.empty() && on_dos() ? "\"\"" : folder, "list.txt"};
       if (check)
         args.insert(args.begin(), "--check");
       const Outcome outcome = run({.args = args, .env = english});
@@ -90,7 +91,7 @@ TEST_F(Directory, FolderThatIsNoneIsRefusedAndNothingIsWritten) {
       // The system's reason first, then the result, as on every failure.
       EXPECT_EQ(outcome.out, (check ? "" : banner()) + refused());
       if (!on_dos()) {
-        EXPECT_TRUE(outcome.err.starts_with("vornak: " + folder + ": ")) << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with("vornak: " + (folder.empty() ? "''" : folder) + ": ")) << outcome.err;
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
       }
       expect_old_outputs();
