@@ -39,19 +39,24 @@ bool finish_writing(Output& output) {
   flush(stream);
   if (stream.failed)
     return false;
-  bool done = true;
-  if (output.replacement.in_place != InPlace::no) {
-    // Cut only now, once every byte is written: a file that cannot be replaced must be. Then
-    // given back what its writes took, as a new file is.
-    done = cut_file(stream.file, stream.length) && finish_in_place(output.held, output.replacement);
-  } else {
-    done = finish_replacement(output.held, output.replacement);
-  }
+  // Cut only now, once every byte is written: a file that cannot be replaced must be. Then
+  // given back what its writes took, as a new file is.
+  const bool in_place = output.replacement.in_place != InPlace::no;
+  const bool done = (!in_place || (cut_file(stream.file, stream.length) && finish_in_place(output.held, output.replacement))) &&
+                    finish_replacement(output.held, output.replacement);
   if (!done) {
     stream.failed = true;
     stream.error = last_error();
   }
   return done;
+}
+
+bool secure(Output& output) {
+  if (secure_replacement(output.replacement))
+    return true;
+  output.stream.failed = true;
+  output.stream.error = last_error();
+  return false;
 }
 
 bool commit(Output& output) {

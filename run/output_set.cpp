@@ -138,6 +138,19 @@ void tell_in_place(const Output& output, const Console& console) {
     tell(output.name, text_of(console, *why, true));
 }
 
+/// Waits until the folders' new names are on the disk, each folder once; the failure says which output's folder failed.
+Failure secure_names(const OutputSet& outputs) {
+  for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
+    const Replacement& replacement = outputs.each[slot].replacement;
+    bool done = false;
+    for (std::size_t earlier = 0; earlier < slot && !done; ++earlier)
+      done = same_folder(replacement, outputs.each[earlier].replacement);
+    if (!done && !secure_names(replacement))
+      return {&names_not_durable, setup_files[slot].name, last_error()};
+  }
+  return {};
+}
+
 }  // namespace
 
 Failure open_each_output(OutputSet& outputs) {
@@ -182,6 +195,11 @@ Failure finish_outputs(OutputSet& outputs) {
     if (!finish_writing(outputs.each[slot]))
       return first_write_failure(outputs);
   }
+  // Every file's bytes on their way before the first wait: the disk takes them together.
+  for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
+    if (!secure(outputs.each[slot]))
+      return first_write_failure(outputs);
+  }
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
     const Output& output = outputs.each[slot];
     if (output.replacement.in_place == InPlace::no && !can_put_in_place(output.replacement))
@@ -206,7 +224,7 @@ Failure commit_outputs(OutputSet& outputs, const Console& console) {
   }
   for (Output& output : outputs.each)
     settle(output);
-  return {};
+  return secure_names(outputs);
 }
 
 bool abandon_outputs(OutputSet& outputs) {

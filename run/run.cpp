@@ -257,11 +257,13 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
     failure = {&interruption};
   if (!failure.message)
     failure = commit_outputs(outputs, console);
+  // Every new file is in place: nothing is undone, and the failure says that the names may not last.
+  const bool in_place = failure.message == &names_not_durable;
   // A request to stop that came before the files were in place undoes the run, unless an
   // output could not be put back: then the failure that changed it is what the user must read.
-  if (failure.message && interrupted() && !outputs.mixed)
+  if (failure.message && !in_place && interrupted() && !outputs.mixed)
     failure = {&interruption};
-  if (failure.message) {
+  if (failure.message && !in_place) {
     const bool changed = abandon_outputs(outputs);
     // An output written in place cannot be given back its old bytes.
     if (changed && failure.message == &interruption)

@@ -124,6 +124,11 @@ bool take_name(Replacement& r) {
          fail_after([&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
 }
 
+/// True when the file the new bytes went to keeps them, as a device or a pipe does not.
+bool keeps_bytes(const Replacement& replacement) {
+  return replacement.file.is_open() && replacement.in_place != InPlace::not_regular;
+}
+
 }  // namespace
 
 bool begin_replacement(const char* name, File output, Replacement& replacement) {
@@ -172,16 +177,42 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
 }
 
 bool finish_replacement(File output, Replacement& replacement) {
-  if (replacement.in_place != InPlace::no)
-    return true;
   const Primitives& p = *primitives;
-  if (!fat_only && !replacement.no_old && p.finish_like != nullptr && !p.finish_like(replacement, output, replacement.file)) {
+  const bool replaced = replacement.in_place == InPlace::no;
+  if (replaced && !fat_only && !replacement.no_old && p.finish_like != nullptr &&
+      !p.finish_like(replacement, output, replacement.file)) {
     const int reason = last_error();
     p.close(replacement.file);
     p.set_error(reason);
     return false;
   }
-  return p.close(replacement.file);
+  // Each file's writeback starts as soon as it is whole, so that the waits overlap.
+  return p.start_flush == nullptr || !keeps_bytes(replacement) || p.start_flush(replacement.file);
+}
+
+bool secure_replacement(Replacement& replacement) {
+  const Primitives& p = *primitives;
+  if (!replacement.file.is_open())
+    return true;
+  if (p.flush != nullptr && keeps_bytes(replacement) && !p.flush(replacement.file)) {
+    if (replacement.in_place == InPlace::no) {
+      const int reason = last_error();
+      p.close(replacement.file);
+      p.set_error(reason);
+    }
+    return false;
+  }
+  // Written in place, the file is the output's own, which the run closes.
+  return replacement.in_place != InPlace::no || p.close(replacement.file);
+}
+
+bool same_folder(const Replacement& replacement, const Replacement& earlier) {
+  return earlier.in_place == InPlace::no && same_place_folder(replacement.place, earlier.place);
+}
+
+bool secure_names(const Replacement& replacement) {
+  const Primitives& p = *primitives;
+  return replacement.in_place != InPlace::no || p.flush_folder == nullptr || p.flush_folder(replacement.place);
 }
 
 bool finish_in_place(File output, const Replacement& replacement) {

@@ -105,6 +105,12 @@ struct Primitives {
   void (*release)(Place& place);
   /// Sets the platform's last error, as a failure of the tool's own.
   void (*set_error)(int code);
+  /// Starts writing the file's bytes out to the disk, and returns without waiting.
+  bool (*start_flush)(File file);
+  /// Waits until the file's bytes are on the disk; true where the file keeps none (a pipe, a device).
+  bool (*flush)(File file);
+  /// Waits until the names of the folder in `place` are on the disk; true where the folder cannot be asked.
+  bool (*flush_folder)(const Place& place);
   /// rename() replaces a file at its target.
   bool renames_over;
 };
@@ -122,9 +128,22 @@ bool begin_replacement(const char* name, File output, Replacement& replacement);
 /// The name of the file `left` of `replacement` as the user finds it, for a message; valid until the next call.
 const char* shown_name(const Replacement& replacement, const Left& left);
 
-/// Ends the new file once its last byte is written: what writes took from it given back, then
-/// closed and the close checked (network file systems and quotas report a lost write only there).
+/// Ends the new file, or the output written in place, once its last byte is written: what writes
+/// took from it given back, and its bytes on their way to the disk; false, with the reason, when that failed.
 bool finish_replacement(File output, Replacement& replacement);
+
+/// Waits until the finished file's bytes are on the disk, then closes a new file and checks the
+/// close (network file systems and quotas report a lost write only there); false, with the reason, when either failed.
+// Every new file is on the disk before any name changes: a name that a power loss keeps must
+// lead to whole bytes, old or new, and never to a file whose bytes were still in memory.
+bool secure_replacement(Replacement& replacement);
+
+/// True when the folder of `replacement` was made durable by secure_names() on `earlier` already.
+bool same_folder(const Replacement& replacement, const Replacement& earlier);
+
+/// Waits, once the names have changed and the old files are removed, until the folder's names
+/// are on the disk; false, with the reason, when that failed.
+bool secure_names(const Replacement& replacement);
 
 /// Gives the output written in place, once its last byte is written and it is cut, what its
 /// writes took from it (set-ID bits, capabilities); false, with the reason, when that failed.

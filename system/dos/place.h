@@ -20,4 +20,9 @@ constexpr bool fat_only = true;
 /// The number in the name of a file made beside an output.
 using NameNumber = unsigned;
 
+/// True when the two places are in one folder, which one flush of its names makes durable.
+inline bool same_place_folder(const Place& /*a*/, const Place& /*b*/) {
+  return false;
+}
+
 }  // namespace vornak

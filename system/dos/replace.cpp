@@ -151,6 +151,9 @@ const Primitives platform_primitives = {
     shown,
     nullptr,  // release: nothing is held
     set_error,
+    nullptr,  // start_flush
+    nullptr,  // flush
+    nullptr,  // flush_folder
     false,
 };
 

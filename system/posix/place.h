@@ -27,6 +27,12 @@ struct Place {
 /// Every way to take a name is tried, and every question asked, as the primitives offer them.
 constexpr bool fat_only = false;
 
+/// True when the two places are in one folder, which one flush of its names makes durable.
+// The current folder, where every output not behind a link is, is flushed once.
+inline bool same_place_folder(const Place& a, const Place& b) {
+  return a.folder == b.folder;
+}
+
 /// The number in the name of a file made beside an output.
 using NameNumber = unsigned long long;
 

@@ -80,6 +80,10 @@ void report_fault(const char* line, std::size_t size) {
 void set_fault_error() {
   errno = EIO;
 }
+
+void stop_for_test() {
+  ::raise(SIGSTOP);
+}
 #endif
 
 Arguments start_up(int argc, char** argv) {

@@ -547,6 +547,41 @@ void set_error(int code) {
   errno = code;
 }
 
+/// True for the error of a flush asked of a file or folder whose file system keeps nothing to flush.
+bool nothing_to_flush(int error) {
+  return error == EINVAL || error == ESPIPE || error == ENOSYS;
+}
+
+bool start_flush(File file) {
+  // What ext4's rename over a file does by itself, and an exchange or a link does not.
+  if (injected_fault("sync_file_range"))
+    return false;
+  return ::sync_file_range(static_cast<int>(file.handle), 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || nothing_to_flush(errno);
+}
+
+bool flush(File file) {
+  // The data and the size; the rest of what the file is comes to the disk with the names that follow it.
+  if (injected_fault("fdatasync"))
+    return false;
+  return ::fdatasync(static_cast<int>(file.handle)) == 0 || nothing_to_flush(errno);
+}
+
+bool flush_folder(const Place& place) {
+  // The current folder is open already where the run holds its lock; a folder found through a
+  // link is held by a descriptor that only names it, which fsync does not take.
+  const int held = place.folder == AT_FDCWD ? current_folder() : -1;
+  const int folder = held >= 0 ? held : open_at(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder the run may not read cannot be asked.
+  if (folder < 0)
+    return errno == EACCES;
+  const bool done = !injected_fault("fsync folder") && (::fsync(folder) == 0 || nothing_to_flush(errno));
+  const int error = errno;
+  if (folder != held)
+    ::close(folder);
+  errno = error;
+  return done;
+}
+
 }  // namespace
 
 const Primitives platform_primitives = {
@@ -557,6 +592,7 @@ const Primitives platform_primitives = {
     exchange,
     nullptr,  // replace: exchange and link do it better
     link, rename, rename_new, remove, is_old, shown, release, set_error,
+    start_flush, flush, flush_folder,
     true,
 };
 

@@ -18,4 +18,10 @@ constexpr bool fat_only = false;
 /// The number in the name of a file made beside an output.
 using NameNumber = unsigned long long;
 
+/// True when the two places are in one folder, which one flush of its names makes durable.
+// Each move is written through by itself: no folder is flushed afterwards.
+inline bool same_place_folder(const Place& /*a*/, const Place& /*b*/) {
+  return false;
+}
+
 }  // namespace vornak

@@ -241,6 +241,9 @@ const Primitives platform_primitives = {
     is_old, shown,
     nullptr,  // release: nothing is held
     set_error,
+    nullptr,  // start_flush
+    nullptr,  // flush
+    nullptr,  // flush_folder
     true,
 };
 

@@ -133,6 +133,7 @@ namespace {
 enum class Aftermath {
   removal,          ///< removes an old file set aside, once every new file is in place
   standard_output,  ///< writes standard output
+  names_on_disk,    ///< waits for the new names to reach the disk, once every new file is in place
 };
 
 /// A call that a sweep judges apart from the rest.
@@ -149,6 +150,7 @@ const std::vector<CallRule> call_rules = {
     {"DeleteFileW", Aftermath::removal, "~", ".tmp.old"},  // Windows
     {"remove", Aftermath::removal},                      // MS-DOS
     {"write standard output", Aftermath::standard_output},
+    {"fsync folder", Aftermath::names_on_disk},  // Linux
 };
 
 /// The rule for the call `name`, or nullptr.
@@ -278,7 +280,11 @@ void ToolTest::sweep_faults(const Sweep& sweep) {
     EXPECT_EQ(outcome.status, 1);
     // Standard output that fails once the files are in place fails the run, though every file
     // is new: what the run said was lost, not what it wrote.
-    if (rule != nullptr && rule->aftermath == Aftermath::standard_output && place.contents("ip.lst") == fresh.javax) {
+    // So does a folder whose new names the disk does not confirm: the run says that they may not last.
+    if (rule != nullptr && rule->aftermath == Aftermath::names_on_disk) {
+      expect_fresh();
+      expect_names(all);
+    } else if (rule != nullptr && rule->aftermath == Aftermath::standard_output && place.contents("ip.lst") == fresh.javax) {
       expect_fresh();
       expect_names(all);
     } else if (sweep.old_files) {
