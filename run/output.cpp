@@ -39,8 +39,10 @@ bool finish_writing(Output& output) {
   flush(stream);
   if (stream.failed)
     return false;
-  // Cut only now, once every byte is written: a file that cannot be replaced must be.
-  const bool done = (output.replacement.in_place == InPlace::no || cut_file(stream.file, stream.length)) &&
+  // Cut only now, once every byte is written: a file that cannot be replaced must be. Then
+  // given back what its writes took, as a new file is.
+  const bool in_place = output.replacement.in_place != InPlace::no;
+  const bool done = (!in_place || (cut_file(stream.file, stream.length) && finish_in_place(output.held, output.replacement))) &&
                     finish_replacement(output.held, output.replacement);
   if (!done) {
     stream.failed = true;

@@ -33,7 +33,7 @@ bool begin(Output& output, bool* stopped);
 /// True once bytes of this run reached the output itself, written in place: the old bytes are gone.
 bool changed_in_place(const Output& output);
 
-/// Writes out the buffer, cuts the output written in place, and starts its bytes on their way to the disk; false when a byte may be lost.
+/// Writes out the buffer, cuts the output written in place and gives it back what its writes took, and starts its bytes on their way to the disk; false when a byte may be lost.
 bool finish_writing(Output& output);
 
 /// Waits until the finished output's bytes are on the disk, and closes its new file; false when a byte may be lost.

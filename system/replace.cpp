@@ -215,6 +215,12 @@ bool secure_names(const Replacement& replacement) {
   return replacement.in_place != InPlace::no || p.flush_folder == nullptr || p.flush_folder(replacement.place);
 }
 
+bool finish_in_place(File output, const Replacement& replacement) {
+  // A file that had no old bytes, or took the name whole, has nothing of an old file to get back.
+  return fat_only || replacement.in_place == InPlace::no || replacement.no_old || primitives->finish_like == nullptr ||
+         primitives->finish_like(replacement, output, output);
+}
+
 const char* shown_name(const Replacement& replacement, const Left& left) {
   // A copy with the number the name had then: the aside name may have moved on since.
   static Replacement then;

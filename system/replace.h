@@ -74,7 +74,8 @@ struct Primitives {
   /// Gives the made file what the old one is besides its bytes, or `why` it cannot be given
   /// (the file system or the run's rights); false on a passing failure, with the reason.
   bool (*make_like)(const Replacement& replacement, File output, File made, InPlace& why);
-  /// Gives the new file again, after its last write, what writes take from a file.
+  /// Gives the new file again, after its last write, what writes take from a file; the output
+  /// itself (`made` is `output`) where written in place, as examine() kept it before the first write.
   bool (*finish_like)(const Replacement& replacement, File output, File made);
   /// Readies the output to be written over where it stands.
   bool (*ready_in_place)(const Replacement& replacement, File output);
@@ -143,6 +144,10 @@ bool same_folder(const Replacement& replacement, const Replacement& earlier);
 /// Waits, once the names have changed and the old files are removed, until the folder's names
 /// are on the disk; false, with the reason, when that failed.
 bool secure_names(const Replacement& replacement);
+
+/// Gives the output written in place, once its last byte is written and it is cut, what its
+/// writes took from it (set-ID bits, capabilities); false, with the reason, when that failed.
+bool finish_in_place(File output, const Replacement& replacement);
 
 /// True when put_in_place() will find the old file movable; false, with the reason, when not.
 bool can_put_in_place(const Replacement& replacement);

@@ -81,7 +81,8 @@ TEST_F(Directory, FolderThatIsNoneIsRefusedAndNothingIsWritten) {
     std::string folder;
     std::string reason;  ///< the system's, where the case knows it
   };
-  std::vector<Case> cases = {{"nowhere", ""}, {"list.txt", ""}};
+  // An empty name is named as GNU tools name it; DOS takes an empty argument only quoted.
+  std::vector<Case> cases = {{"nowhere", ""}, {"list.txt", ""}, {"", ""}};
   std::vector<std::string> others = {"list.txt"};
   // Longer than the system takes: on Linux a name beyond NAME_MAX; on Windows a folder that is
   // there, whose whole path leaves no room under MAX_PATH for the outputs' names, which Wine
@@ -102,18 +103,19 @@ TEST_F(Directory, FolderThatIsNoneIsRefusedAndNothingIsWritten) {
   for (const Case& c : cases) {
     for (const bool check : {false, true}) {
       SCOPED_TRACE(c.folder.substr(0, 20) + (check ? " checked" : ""));
-      std::vector<std::string> args = {"-C", c.folder, "list.txt"};
+      std::vector<std::string> args = {"-C", c.folder.empty() && on_dos() ? "\"\"" : c.folder, "list.txt"};
       if (check)
         args.insert(args.begin(), "--check");
       const Outcome outcome = run({.args = args, .env = english});
       EXPECT_EQ(outcome.status, 1);
       // The system's reason first, then the result, as on every failure.
       EXPECT_EQ(outcome.out, (check ? "" : banner()) + refused());
+      const std::string shown = c.folder.empty() ? "''" : c.folder;
       if (!on_dos() && c.reason.empty()) {
-        EXPECT_TRUE(outcome.err.starts_with("vornak: " + c.folder + ": ")) << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with("vornak: " + shown + ": ")) << outcome.err;
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
       } else if (!on_dos()) {
-        EXPECT_EQ(outcome.err, "vornak: " + c.folder + ": " + c.reason + line_end());
+        EXPECT_EQ(outcome.err, "vornak: " + shown + ": " + c.reason + line_end());
       }
       expect_old_outputs(others);
     }
