@@ -156,13 +156,16 @@ bool change_folder(const char* name) {
   }
   // The outputs are opened by their names alone, which Windows makes whole paths of MAX_PATH
   // units at most (Wine takes a longer current folder, then fails its first question about a
-  // file there): the folder must leave room for a separator and a name of 8.3 form.
-  const DWORD length = win32::GetFullPathNameW(wide_name, max_path, full);
-  if (length == 0)
-    return false;
-  if (length >= max_path || length + 1 + short_name_length >= MAX_PATH) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
+  // file there): the folder must leave room for a separator and a name of 8.3 form. An empty
+  // name has no full path, and Wine no reason for that: SetCurrentDirectoryW gives one.
+  if (wide_name[0] != L'\0') {
+    const DWORD length = win32::GetFullPathNameW(wide_name, max_path, full);
+    if (length == 0)
+      return false;
+    if (length >= max_path || length + 1 + short_name_length >= MAX_PATH) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return false;
+    }
   }
   return win32::SetCurrentDirectoryW(wide_name);
 }
