@@ -149,7 +149,6 @@ bool open_standard_input(File& list) {
 }
 
 bool change_folder(const char* name) {
-  static wchar_t full[max_path];
   if (!win32::to_wide(name, wide_name)) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
@@ -159,6 +158,7 @@ bool change_folder(const char* name) {
   // file there): the folder must leave room for a separator and a name of 8.3 form. An empty
   // name has no full path, and Wine no reason for that: SetCurrentDirectoryW gives one.
   if (wide_name[0] != L'\0') {
+    static wchar_t full[max_path];
     const DWORD length = win32::GetFullPathNameW(wide_name, max_path, full);
     if (length == 0)
       return false;
