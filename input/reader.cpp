@@ -181,6 +181,45 @@ bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parse
   return true;
 }
 
+namespace reading {
+
+bool read_head(const char* at, LineMemory& memory) {
+  using parsing::After;
+  unsigned first = 0;
+  unsigned second = 0;
+  const char* point = parsing::read_part<After::point>(at, first);
+  if (point != nullptr)
+    point = parsing::read_part<After::point>(point + 1, second);
+  if (point == nullptr || (first | second) > 255)
+    return false;
+  memory.third = static_cast<std::size_t>(point + 1 - at);
+  memory.head_mask = first_bytes(memory.third);
+  memory.head = word_at(at) & memory.head_mask;
+  constexpr std::uint32_t fourth_place = std::uint32_t{0xFF} << byte_shift<std::uint32_t>(3);
+  memory.outer = (memory.outer & fourth_place) | first << byte_shift<std::uint32_t>(0) | second << byte_shift<std::uint32_t>(1);
+  return true;
+}
+
+bool read_tail(const char* at, LineMemory& memory) {
+  unsigned fourth = 0;
+  const char* const end = parsing::read_part<parsing::After::line_end>(at, fourth);
+  if (end == nullptr || fourth > 255)
+    return false;
+  // A CR that ends no line is for next_entry() to drop.
+  const std::size_t line_end = *end == lf ? 1 : end[1] == lf ? 2 : 0;
+  if (line_end == 0)
+    return false;
+  memory.tail_digits = static_cast<std::size_t>(end - at);
+  memory.tail_length = memory.tail_digits + line_end;
+  memory.tail_mask = first_bytes(memory.tail_length);
+  memory.tail = word_at(at) & memory.tail_mask;
+  constexpr std::uint32_t fourth_place = std::uint32_t{0xFF} << byte_shift<std::uint32_t>(3);
+  memory.outer = (memory.outer & ~fourth_place) | fourth << byte_shift<std::uint32_t>(3);
+  return true;
+}
+
+}  // namespace reading
+
 void take_usual_lines(Reader& reader, const UsualLines& lines, unsigned long count) {
   if (count == 0)
     return;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "input/parser.h"
@@ -57,10 +60,52 @@ bool next_entry(Reader& reader, std::string_view& text);
 /// Does what next_entry() and then parse_quad() on its text do; false where next_entry() is.
 bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parsed& parsed);
 
+/// Eight bytes of memory as one word, in memory order.
+inline std::uint64_t word_at(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+/// The bits of a word_at() that hold its first `bytes` bytes, from 1 to 8.
+constexpr std::uint64_t first_bytes(std::size_t bytes) {
+  constexpr std::uint64_t all = ~std::uint64_t{0};
+  const auto beyond = static_cast<unsigned>(64 - 8 * bytes);
+  return std::endian::native == std::endian::little ? all >> beyond : all << beyond;
+}
+
+/// The word of the bytes of `text`, at most 8, zeros behind them.
+template <std::size_t size>
+constexpr std::uint64_t word_of(const char (&text)[size]) {
+  static_assert(size <= 9);
+  std::array<char, 8> bytes{};
+  for (std::size_t at = 0; at + 1 < size; ++at)
+    bytes[at] = text[at];
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
+/// What the usual line read last tells of the next: its bytes up to its third number, and its fourth number with its line end, each with the numbers they read as.
+// Lists name their subnets in order, so most lines share their first two numbers and their
+// last one with the line before: a word compared with those bytes reads them, and only the
+// third number is read digit by digit. Each part is taken only from a line that held it as a
+// usual line does, so that any bytes equal to it read as it did.
+// Before any line, a line "0.0.0.0" LF, which holds for the lines that it matches.
+struct LineMemory {
+  std::uint64_t head = word_of("0.0.");          ///< the bytes of a line's first two numbers and the points behind them, then zeros
+  std::uint64_t head_mask = first_bytes(4);      ///< the bits of `head` that are those bytes
+  std::size_t third = 4;                         ///< how many bytes those are: where the third number starts
+  std::uint64_t tail = word_of("0\n");           ///< the bytes of a fourth number and its line end, then zeros
+  std::uint64_t tail_mask = first_bytes(2);      ///< the bits of `tail` that are those bytes
+  std::size_t tail_digits = 1;                   ///< the fourth number's digits
+  std::size_t tail_length = 2;                   ///< those and the line end
+  std::uint32_t outer = 0;                       ///< the record with the bytes of the first, second and fourth numbers, zero in the third's place
+};
+
 /// The usual lines that stand next in a reader's buffer, each an address and its line end, read where they stand.
 struct UsualLines {
   const char* at;      ///< the start of the next line
   unsigned long left;  ///< how many more may be read: lines that can surely be decided in the buffer, or fewer
+  LineMemory memory;   ///< what the line read last tells of the next
 };
 
 /// The usual lines next in `reader`'s buffer, once the start of the list has been read.
@@ -68,24 +113,53 @@ inline UsualLines usual_lines(const Reader& reader) {
   const std::size_t available = reader.filled - reader.next;
   // A usual line takes at most look_ahead bytes, and is decided with look_ahead from its start.
   const unsigned long left = reader.begun && available >= look_ahead ? (available - look_ahead) / look_ahead + 1 : 0;
-  return {reader.buffer.data() + reader.next, left};
+  return {reader.buffer.data() + reader.next, left, {}};
 }
+
+namespace reading {
+
+/// Reads the first two numbers of a line at `at` and the points behind them into `memory`; false, leaving it as it was, where they are no such numbers up to 255.
+[[gnu::noinline]] bool read_head(const char* at, LineMemory& memory);
+
+/// Reads the fourth number of a line at `at` and its line end, LF or CR LF, into `memory`; false, leaving it as it was, where they are not so.
+[[gnu::noinline]] bool read_tail(const char* at, LineMemory& memory);
+
+}  // namespace reading
 
 /// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
 [[gnu::always_inline]] inline bool next_usual_line(UsualLines& lines, std::string_view& text, AddressBytes& address) {
   if (lines.left == 0)
     return false;
-  AddressBytes read{};
-  const std::size_t length = read_address(lines.at, read);
-  if (length == 0)
-    return false;
-  const std::size_t end = lines.at[length] == '\n' ? 1 : lines.at[length + 1] == '\n' ? 2 : 0;
-  // A CR that ends no line is for next_entry() to drop.
-  if (end == 0)
-    return false;
-  text = {lines.at, length};
-  address = read;
-  lines.at += length + end;
+  const char* const at = lines.at;
+  if constexpr (usual_lines_in_words) {
+    // A line reads no further than its look-ahead but for the word of its tail, which the
+    // buffer's slack behind its bytes holds.
+    LineMemory& memory = lines.memory;
+    if (((word_at(at) ^ memory.head) & memory.head_mask) != 0 && !reading::read_head(at, memory))
+      return false;
+    unsigned third = 0;
+    const char* const point = parsing::read_part<parsing::After::point>(at + memory.third, third);
+    if (point == nullptr || third > 255)
+      return false;
+    const char* const fourth = point + 1;
+    if (((word_at(fourth) ^ memory.tail) & memory.tail_mask) != 0 && !reading::read_tail(fourth, memory))
+      return false;
+    text = {at, static_cast<std::size_t>(fourth - at) + memory.tail_digits};
+    address.word = memory.outer | std::uint32_t{third} << byte_shift<std::uint32_t>(2);
+    lines.at = fourth + memory.tail_length;
+  } else {
+    AddressBytes read{};
+    const std::size_t length = read_address(at, read);
+    if (length == 0)
+      return false;
+    const std::size_t end = at[length] == '\n' ? 1 : at[length + 1] == '\n' ? 2 : 0;
+    // A CR that ends no line is for next_entry() to drop.
+    if (end == 0)
+      return false;
+    text = {at, length};
+    address = read;
+    lines.at += length + end;
+  }
   --lines.left;
   return true;
 }

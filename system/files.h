@@ -31,6 +31,9 @@ constexpr std::size_t buffer_alignment = VORNAK_BUFFER_ALIGNMENT;
 /// True where a run keeps its buffers in static storage, false where on its stack, set per platform by the build.
 constexpr bool buffers_in_static_storage = VORNAK_BUFFERS_IN_STATIC_STORAGE;
 
+/// True where a run of usual lines is read and laid down in 64-bit words, false where a byte at a time, set per platform by the build.
+constexpr bool usual_lines_in_words = VORNAK_USUAL_LINES_IN_WORDS;
+
 /// The platform's code for why the last call that failed did (errno, GetLastError, a DOS error code).
 int last_error();
 
