@@ -1,12 +1,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "input/bytes.h"
 #include "input/parser.h"
 #include "system/files.h"
 
@@ -59,30 +58,6 @@ bool next_entry(Reader& reader, std::string_view& text);
 
 /// Does what next_entry() and then parse_quad() on its text do; false where next_entry() is.
 bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parsed& parsed);
-
-/// Eight bytes of memory as one word, in memory order.
-inline std::uint64_t word_at(const char* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-/// The bits of a word_at() that hold its first `bytes` bytes, from 1 to 8.
-constexpr std::uint64_t first_bytes(std::size_t bytes) {
-  constexpr std::uint64_t all = ~std::uint64_t{0};
-  const auto beyond = static_cast<unsigned>(64 - 8 * bytes);
-  return std::endian::native == std::endian::little ? all >> beyond : all << beyond;
-}
-
-/// The word of the bytes of `text`, at most 8, zeros behind them.
-template <std::size_t size>
-constexpr std::uint64_t word_of(const char (&text)[size]) {
-  static_assert(size <= 9);
-  std::array<char, 8> bytes{};
-  for (std::size_t at = 0; at + 1 < size; ++at)
-    bytes[at] = text[at];
-  return std::bit_cast<std::uint64_t>(bytes);
-}
 
 /// What the usual line read last tells of the next: its bytes up to its third number, and its fourth number with its line end, each with the numbers they read as.
 // Lists name their subnets in order, so most lines share their first two numbers and their

@@ -157,13 +157,28 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   std::string_view line = text;
   AddressBytes record = bytes_of(quad);
   KeyNumber number = key;
-  for (;;) {
-    const Entry entry{number, line, plain, record};
+  if constexpr (usual_lines_in_words) {
+    const Entry entry{number, text, plain, record};
     for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
     count_up(number);
-    if (!next_usual_line(lines, line, record))
-      break;
-    plain = line.size();
+    // The usual lines' own writers: every text and number of a fixed size.
+    KeyWords words = key_words(number);
+    while (next_usual_line(lines, line, record)) {
+      const UsualEntry usual_entry{words, line.data(), line.size(), record};
+      for_each_format([&](auto at) { ends[at] = lay_usual<at>(ends[at], usual_entry); });
+      count_up(words);
+    }
+    if (lines.left != usual)
+      number = key_number(words);
+  } else {
+    for (;;) {
+      const Entry entry{number, line, plain, record};
+      for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
+      count_up(number);
+      if (!next_usual_line(lines, line, record))
+        break;
+      plain = line.size();
+    }
   }
   for_each_format([&](auto at) { keep(outputs.each[at].stream, ends[at]); });
   key = number;

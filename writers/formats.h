@@ -5,7 +5,10 @@
 // writes them in the table's order and names the first that failed in it.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +36,113 @@ static_assert(max_entries <= 10000000);
 // The writers copy each entry's text 16 bytes at a time.
 static_assert(short_text >= entry_chunk);
 
+/// The Win32 registry script's key before each entry's number.
+inline constexpr Piece win32_key{"[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\"};
+
+/// The Win16 registry script's key before each entry's number.
+inline constexpr Piece win16_key{"HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\"};
+
+/// A registry key's number as a run of usual lines lays it down: in each registry script, a word that ends just before its last digit, the key's end and the digits before that one, and a word that starts with that digit, followed by the text behind the number.
+// Counting up adds one to the words that start with the last digit; only every tenth count
+// carries into the words before it.
+struct KeyWords {
+  std::uint64_t win32_before = 0;
+  std::uint64_t win32_last = 0;
+  std::uint64_t win16_before = 0;
+  std::uint64_t win16_last = 0;
+  std::size_t digits = 1;  ///< the number's digits
+  KeyNumber tens;          ///< the number without its last digit, where it has more than one; else 0
+};
+
+namespace keys {
+
+/// The last 8 bytes of `piece`'s text as a word.
+template <std::size_t size>
+consteval std::uint64_t end_of(const Piece<size>& piece) {
+  std::array<char, 8> bytes{};
+  for (std::size_t at = 0; at < bytes.size(); ++at)
+    bytes[at] = piece.bytes[Piece<size>::length - bytes.size() + at];
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
+/// The text behind the number in the Win32 registry script, to the value's opening quote.
+inline constexpr std::uint64_t win32_behind = word_of("]\r\n\"\"=\"");
+
+/// The text behind the number in the Win16 registry script, to its value.
+inline constexpr std::uint64_t win16_behind = word_of(" = ");
+
+/// The word that ends just before a number's last digit: the last bytes of the key whose end is `key_end`, then the `count` digits of `tens`, none where `count` is 0.
+inline std::uint64_t before(std::uint64_t key_end, const KeyNumber& tens, std::size_t count) {
+  return count == 0 ? key_end : toward_start(key_end, count) | toward_end(tens.digits, 8 - count);
+}
+
+/// The word that starts with a number's last digit, `digit`, followed by `behind`.
+inline std::uint64_t last(char digit, std::uint64_t behind) {
+  return toward_end(behind, 1) | std::uint64_t{static_cast<unsigned char>(digit)} << byte_shift<std::uint64_t>(0);
+}
+
+/// The last digit of the number of `words`.
+inline char last_digit(const KeyWords& words) {
+  return static_cast<char>(words.win32_last >> byte_shift<std::uint64_t>(0));
+}
+
+/// Sets the words before the last digit from `words.tens`.
+inline void set_before(KeyWords& words) {
+  words.win32_before = before(end_of(win32_key), words.tens, words.digits - 1);
+  words.win16_before = before(end_of(win16_key), words.tens, words.digits - 1);
+}
+
+}  // namespace keys
+
+/// `number` as the words of a run of usual lines.
+inline KeyWords key_words(const KeyNumber& number) {
+  KeyWords words;
+  words.digits = number.length;
+  if (number.length > 1)
+    words.tens = {number.digits & first_bytes(number.length - 1), number.length - 1};
+  keys::set_before(words);
+  const auto digit = static_cast<char>(number.digits >> byte_shift<std::uint64_t>(number.length - 1));
+  words.win32_last = keys::last(digit, keys::win32_behind);
+  words.win16_last = keys::last(digit, keys::win16_behind);
+  return words;
+}
+
+/// The number of `words`.
+inline KeyNumber key_number(const KeyWords& words) {
+  const std::uint64_t digit = static_cast<unsigned char>(keys::last_digit(words));
+  if (words.digits == 1)
+    return {digit << byte_shift<std::uint64_t>(0), 1};
+  return {words.tens.digits | digit << byte_shift<std::uint64_t>(words.tens.length), words.digits};
+}
+
+/// Adds one to the number of `words`, which has fewer than 6 digits.
+inline void count_up(KeyWords& words) {
+  constexpr std::uint64_t one = std::uint64_t{1} << byte_shift<std::uint64_t>(0);
+  words.win32_last += one;
+  words.win16_last += one;
+  // Nine counts in ten end at the last digit.
+  if (keys::last_digit(words) != '9' + 1) [[likely]]
+    return;
+  words.win32_last -= 10 * one;
+  words.win16_last -= 10 * one;
+  // A number of one digit has 0 as its tens: the first carry makes them 1.
+  count_up(words.tens);
+  words.digits = words.tens.length + 1;
+  keys::set_before(words);
+}
+
+// The word before the last digit reaches back into the 16-byte pieces of the key that each
+// script's entry copies first.
+static_assert(max_entries < 100000);
+
+/// One usual line as a run of them writes it: an address and nothing more.
+struct UsualEntry {
+  const KeyWords& number;  ///< its number from 0
+  const char* text;        ///< the list's text of it, digits and points; 16 readable bytes
+  std::size_t length;      ///< the bytes of its text
+  AddressBytes record;     ///< the address as the Mac table takes it
+};
+
 /// Writes "REGEDIT4", the first line of the Win32 registry script.
 void win32_header(Stream& out);
 
@@ -41,6 +151,21 @@ constexpr std::size_t win32_most = 102;
 
 /// Lays down at `to` the entry's numbered key and its value, escaped for REGEDIT4, less a Shift_JIS lead byte that would end it; returns the end.
 char* win32_entry(char* to, const Entry& entry);
+
+/// Lays down at `to` the usual line's numbered key and its value, as win32_entry() does; returns the end.
+inline char* win32_usual(char* to, const UsualEntry& entry) {
+  // The key's first pieces, then two words that end the key, hold the number and open the
+  // value, and the text, which needs no escape: all of fixed size, over the room behind.
+  copy_piece<3>(to, win32_key);
+  static_assert(win32_key.length + 5 - 9 <= 3 * short_text);
+  char* const number_end = to + win32_key.length + entry.number.digits;
+  store_word(number_end - 9, entry.number.win32_before);
+  store_word(number_end - 1, entry.number.win32_last);
+  char* const value = number_end + 7;
+  std::memcpy(value, entry.text, short_text);
+  std::memcpy(value + entry.length, "\"\r\n", 4);
+  return value + entry.length + 3;
+}
 
 /// Writes "REGEDIT", the first line of the Win16 registry script.
 void win16_header(Stream& out);
@@ -51,6 +176,18 @@ constexpr std::size_t win16_most = 71;
 /// Lays down at `to` the line that sets the entry's numbered key to its text, byte for byte; returns the end.
 char* win16_entry(char* to, const Entry& entry);
 
+/// Lays down at `to` the line that sets the usual line's numbered key to its text, as win16_entry() does; returns the end.
+inline char* win16_usual(char* to, const UsualEntry& entry) {
+  copy_piece(to, win16_key);
+  char* const number_end = to + win16_key.length + entry.number.digits;
+  store_word(number_end - 9, entry.number.win16_before);
+  store_word(number_end - 1, entry.number.win16_last);
+  char* const value = number_end + 3;
+  std::memcpy(value, entry.text, short_text);
+  std::memcpy(value + entry.length, "\r\n\0", 4);
+  return value + entry.length + 2;
+}
+
 /// Writes the two-byte placeholder of the record count and record 0, FF FF FF FF.
 void mac_header(Stream& out);
 
@@ -59,6 +196,12 @@ constexpr std::size_t mac_most = sizeof(AddressBytes::word);
 
 /// Lays down at `to` the entry's record, the low 8 bits of each place of its address; returns the end.
 char* mac_entry(char* to, const Entry& entry);
+
+/// Lays down at `to` the usual line's record; returns the end.
+inline char* mac_usual(char* to, const UsualEntry& entry) {
+  std::memcpy(to, &entry.record.word, mac_most);
+  return to + mac_most;
+}
 
 /// Writes the count of records, `entries` and record 0, big-endian over the placeholder.
 void mac_end(Stream& out, unsigned long entries);
@@ -71,6 +214,13 @@ constexpr std::size_t javax_most = 1 + short_text;
 
 /// Lays down at `to` a comma and the entry's text; returns the end.
 char* javax_entry(char* to, const Entry& entry);
+
+/// Lays down at `to` a comma and the usual line's text; returns the end.
+inline char* javax_usual(char* to, const UsualEntry& entry) {
+  *to = ',';
+  std::memcpy(to + 1, entry.text, short_text);
+  return to + 1 + entry.length;
+}
 
 /// Writes the line end that closes the Java/X list.
 void javax_end(Stream& out, unsigned long entries);
@@ -87,6 +237,7 @@ struct Format {
   SetupFile file;
   void (*header)(Stream& out);                      ///< before the first entry
   char* (*entry)(char* to, const Entry& entry);     ///< for each entry, laid down where its buffer is not full
+  char* (*usual)(char* to, const UsualEntry& entry);  ///< as `entry`, for a usual line in a run of them
   std::size_t most;                                 ///< the most bytes `entry` lays down, its copies' slack aside
   void (*end)(Stream& out, unsigned long entries);  ///< after the last entry
 };
@@ -100,11 +251,11 @@ namespace detail {
 // writers' addresses, and a writer whose address is taken is no longer inlined into the loop
 // over the entries.
 inline constexpr std::array formats = {
-    Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, win32_most, nothing_at_end},
-    Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, win16_most, nothing_at_end},
+    Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, win32_usual, win32_most, nothing_at_end},
+    Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, win16_usual, win16_most, nothing_at_end},
     // No extension: on MS-DOS it was written as "ip_bcast.", whose point only marks the empty one.
-    Format{{"ip_bcast", &open_mac, &write_mac}, mac_header, mac_entry, mac_most, mac_end},
-    Format{{"ip.lst", &open_javax, &write_javax}, javax_header, javax_entry, javax_most, javax_end},
+    Format{{"ip_bcast", &open_mac, &write_mac}, mac_header, mac_entry, mac_usual, mac_most, mac_end},
+    Format{{"ip.lst", &open_javax, &write_javax}, javax_header, javax_entry, javax_usual, javax_most, javax_end},
 };
 
 }  // namespace detail
@@ -140,6 +291,13 @@ inline char* reserve_entries(Stream& out) {
 template <std::size_t at>
 inline char* lay_entry(char* to, const Entry& entry) {
   constexpr auto lay = format<at>.entry;
+  return lay(to, entry);
+}
+
+/// Lays down one usual line's entry in format `at` at `to`, in a buffer that is not full; returns the end.
+template <std::size_t at>
+inline char* lay_usual(char* to, const UsualEntry& entry) {
+  constexpr auto lay = format<at>.usual;
   return lay(to, entry);
 }
 

@@ -54,12 +54,11 @@ void win32_header(Stream& out) {
 char* win32_entry(char* to, const Entry& entry) {
   // [HKEY_CURRENT_USER\Software\HSTools\IPMsg\BroadCast\<number>]
   // ""="<text>"
-  static constexpr Piece key{"[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\BroadCast\\"};
   constexpr std::string_view value = "]\r\n\"\"=\"";
   constexpr std::string_view end = "\"\r\n";
   // A value escaped to at most twice its 16 bytes.
-  static_assert(decltype(key)::length + KeyNumber::most + value.size() + 2 * short_text + end.size() == win32_most);
-  to = copy_piece(to, key);
+  static_assert(win32_key.length + KeyNumber::most + value.size() + 2 * short_text + end.size() == win32_most);
+  to = copy_piece(to, win32_key);
   to = copy_number(to, entry.number);
   to = copy(to, value);
   to = put_value(to, entry.text, entry.plain);
@@ -73,9 +72,8 @@ void win16_header(Stream& out) {
 char* win16_entry(char* to, const Entry& entry) {
   // HKEY_CLASSES_ROOT\HSTools\IPMsg\BroadCast\<number> = <text>
   // The old format takes the rest of the line as the value and knows no escapes.
-  static constexpr Piece key{"HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\"};
-  static_assert(decltype(key)::length + KeyNumber::most + 3 + short_text + 2 == win16_most);
-  to = copy_piece(to, key);
+  static_assert(win16_key.length + KeyNumber::most + 3 + short_text + 2 == win16_most);
+  to = copy_piece(to, win16_key);
   to = copy_number(to, entry.number);
   to = copy(to, " = ");
   to = copy_short(to, entry.text);

@@ -109,14 +109,16 @@ struct Piece {
   }
 };
 
-/// Copies `piece` with its padding, fewer than 16 bytes past its text; returns the end of its text.
-template <std::size_t size>
+/// Copies the first `count` pieces of 16 bytes of `piece`, all of them unless told; returns the end of its text.
+template <std::size_t count = 0, std::size_t size>
 inline char* copy_piece(char* to, const Piece<size>& piece) {
+  constexpr std::size_t pieces = count == 0 ? Piece<size>::pieces : count;
+  static_assert(pieces <= Piece<size>::pieces);
   // Written out, not as a loop: the compiler would make one copy of the loop, and the string
   // instruction with it.
   [&]<std::size_t... at>(std::index_sequence<at...>) {
     (std::memcpy(to + at * short_text, piece.bytes.data() + at * short_text, short_text), ...);
-  }(std::make_index_sequence<Piece<size>::pieces>());
+  }(std::make_index_sequence<pieces>());
   return to + Piece<size>::length;
 }
 
