@@ -80,7 +80,6 @@ struct LineMemory {
 struct UsualLines {
   const char* at;      ///< the start of the next line
   unsigned long left;  ///< how many more may be read: lines that can surely be decided in the buffer, or fewer
-  LineMemory memory;   ///< what the line read last tells of the next
 };
 
 /// The usual lines next in `reader`'s buffer, once the start of the list has been read.
@@ -88,7 +87,7 @@ inline UsualLines usual_lines(const Reader& reader) {
   const std::size_t available = reader.filled - reader.next;
   // A usual line takes at most look_ahead bytes, and is decided with look_ahead from its start.
   const unsigned long left = reader.begun && available >= look_ahead ? (available - look_ahead) / look_ahead + 1 : 0;
-  return {reader.buffer.data() + reader.next, left, {}};
+  return {reader.buffer.data() + reader.next, left};
 }
 
 namespace reading {
@@ -101,15 +100,16 @@ namespace reading {
 
 }  // namespace reading
 
-/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
-[[gnu::always_inline]] inline bool next_usual_line(UsualLines& lines, std::string_view& text, AddressBytes& address) {
+/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, keeps what it tells of the next in `memory`, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
+// The memory is the caller's, apart from the lines: a line that it cannot read is read into it
+// by a call, and the lines' place stays in registers.
+[[gnu::always_inline]] inline bool next_usual_line(UsualLines& lines, LineMemory& memory, std::string_view& text, AddressBytes& address) {
   if (lines.left == 0)
     return false;
   const char* const at = lines.at;
   if constexpr (usual_lines_in_words) {
     // A line reads no further than its look-ahead but for the word of its tail, which the
     // buffer's slack behind its bytes holds.
-    LineMemory& memory = lines.memory;
     if (((word_at(at) ^ memory.head) & memory.head_mask) != 0 && !reading::read_head(at, memory))
       return false;
     unsigned third = 0;

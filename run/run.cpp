@@ -1,6 +1,8 @@
 #include "run/run.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -163,8 +165,12 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
     count_up(number);
     // The usual lines' own writers: every text and number of a fixed size.
     KeyWords words = key_words(number);
-    while (next_usual_line(lines, line, record)) {
-      const UsualEntry usual_entry{words, line.data(), line.size(), record};
+    LineMemory memory;
+    while (next_usual_line(lines, memory, line, record)) {
+      // Loaded once: the stores into the buffers might, for all the compiler knows, change it.
+      std::array<char, short_text> copy;
+      std::memcpy(copy.data(), line.data(), copy.size());
+      const UsualEntry usual_entry{words, copy.data(), line.size(), record};
       for_each_format([&](auto at) { ends[at] = lay_usual<at>(ends[at], usual_entry); });
       count_up(words);
     }
@@ -175,7 +181,8 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
       const Entry entry{number, line, plain, record};
       for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
       count_up(number);
-      if (!next_usual_line(lines, line, record))
+      LineMemory unused;
+      if (!next_usual_line(lines, unused, line, record))
         break;
       plain = line.size();
     }

@@ -118,7 +118,8 @@ void take_usual_lines_into(Reader& reader, Quad& quad, std::vector<ParsedEntry>&
   unsigned long line = line_of_entry(reader);
   std::string_view usual;
   AddressBytes address{};
-  while (next_usual_line(lines, usual, address)) {
+  LineMemory memory;
+  while (next_usual_line(lines, memory, usual, address)) {
     quad = quad_of(address);
     entries.push_back({std::string(usual), quad, {usual.size(), true}, ++line});
   }

@@ -42,16 +42,14 @@ inline constexpr Piece win32_key{"[HKEY_CURRENT_USER\\Software\\HSTools\\IPMsg\\
 /// The Win16 registry script's key before each entry's number.
 inline constexpr Piece win16_key{"HKEY_CLASSES_ROOT\\HSTools\\IPMsg\\BroadCast\\"};
 
-/// A registry key's number as a run of usual lines lays it down: in each registry script, a word that ends just before its last digit, the key's end and the digits before that one, and a word that starts with that digit, followed by the text behind the number.
-// Counting up adds one to the words that start with the last digit; only every tenth count
-// carries into the words before it.
+/// A registry key's number as a run of usual lines lays it down: a word that ends just before its last digit, the end of the key and the digits before that one; and a word that starts with that digit, followed by the Win32 script's text behind the number.
+// Counting up adds one to the word that starts with the last digit; only every tenth count
+// carries into the word before it. Both scripts' keys end in the same 8 bytes, so that one word
+// before the last digit serves both.
 struct KeyWords {
-  std::uint64_t win32_before = 0;
-  std::uint64_t win32_last = 0;
-  std::uint64_t win16_before = 0;
-  std::uint64_t win16_last = 0;
-  std::size_t digits = 1;  ///< the number's digits
-  KeyNumber tens;          ///< the number without its last digit, where it has more than one; else 0
+  std::uint64_t before = 0;  ///< the 8 bytes before the last digit
+  std::uint64_t last = 0;    ///< the last digit, then the Win32 script's 7 bytes behind the number
+  std::size_t digits = 1;    ///< the number's digits
 };
 
 namespace keys {
@@ -65,31 +63,38 @@ consteval std::uint64_t end_of(const Piece<size>& piece) {
   return std::bit_cast<std::uint64_t>(bytes);
 }
 
+/// The last 8 bytes of both scripts' keys.
+inline constexpr std::uint64_t key_end = end_of(win32_key);
+static_assert(end_of(win16_key) == key_end);
+
 /// The text behind the number in the Win32 registry script, to the value's opening quote.
 inline constexpr std::uint64_t win32_behind = word_of("]\r\n\"\"=\"");
 
-/// The text behind the number in the Win16 registry script, to its value.
-inline constexpr std::uint64_t win16_behind = word_of(" = ");
-
-/// The word that ends just before a number's last digit: the last bytes of the key whose end is `key_end`, then the `count` digits of `tens`, none where `count` is 0.
-inline std::uint64_t before(std::uint64_t key_end, const KeyNumber& tens, std::size_t count) {
-  return count == 0 ? key_end : toward_start(key_end, count) | toward_end(tens.digits, 8 - count);
+/// The word before a number's last digit: the end of the key, then the first `count` bytes of `digits`.
+inline std::uint64_t before(std::uint64_t digits, std::size_t count) {
+  return count == 0 ? key_end : toward_start(key_end, count) | toward_end(digits, 8 - count);
 }
 
-/// The word that starts with a number's last digit, `digit`, followed by `behind`.
-inline std::uint64_t last(char digit, std::uint64_t behind) {
-  return toward_end(behind, 1) | std::uint64_t{static_cast<unsigned char>(digit)} << byte_shift<std::uint64_t>(0);
+/// The byte at `at` in the memory of `word`.
+inline char byte_of(std::uint64_t word, std::size_t at) {
+  return static_cast<char>(word >> byte_shift<std::uint64_t>(at));
 }
 
-/// The last digit of the number of `words`.
-inline char last_digit(const KeyWords& words) {
-  return static_cast<char>(words.win32_last >> byte_shift<std::uint64_t>(0));
-}
-
-/// Sets the words before the last digit from `words.tens`.
-inline void set_before(KeyWords& words) {
-  words.win32_before = before(end_of(win32_key), words.tens, words.digits - 1);
-  words.win16_before = before(end_of(win16_key), words.tens, words.digits - 1);
+/// Carries a count past the last digit 9 into the digits before it, in `words.before`.
+inline void carry(KeyWords& words) {
+  // From the tens up: each 9 becomes a 0, and the first digit below 9 takes the one.
+  for (std::size_t at = 8; at-- > 9 - words.digits;) {
+    const std::uint64_t unit = std::uint64_t{1} << byte_shift<std::uint64_t>(at);
+    if (byte_of(words.before, at) != '9') {
+      words.before += unit;
+      return;
+    }
+    words.before -= 9 * unit;
+  }
+  // Every digit was a 9: a one before as many zeros.
+  ++words.digits;
+  constexpr std::uint64_t zeros = word_of("00000000");
+  words.before = before(zeros + (std::uint64_t{1} << byte_shift<std::uint64_t>(0)), words.digits - 1);
 }
 
 }  // namespace keys
@@ -98,37 +103,29 @@ inline void set_before(KeyWords& words) {
 inline KeyWords key_words(const KeyNumber& number) {
   KeyWords words;
   words.digits = number.length;
-  if (number.length > 1)
-    words.tens = {number.digits & first_bytes(number.length - 1), number.length - 1};
-  keys::set_before(words);
-  const auto digit = static_cast<char>(number.digits >> byte_shift<std::uint64_t>(number.length - 1));
-  words.win32_last = keys::last(digit, keys::win32_behind);
-  words.win16_last = keys::last(digit, keys::win16_behind);
+  words.before = keys::before(number.digits, number.length - 1);
+  const char digit = keys::byte_of(number.digits, number.length - 1);
+  words.last = toward_end(keys::win32_behind, 1) | std::uint64_t{static_cast<unsigned char>(digit)} << byte_shift<std::uint64_t>(0);
   return words;
 }
 
 /// The number of `words`.
 inline KeyNumber key_number(const KeyWords& words) {
-  const std::uint64_t digit = static_cast<unsigned char>(keys::last_digit(words));
-  if (words.digits == 1)
-    return {digit << byte_shift<std::uint64_t>(0), 1};
-  return {words.tens.digits | digit << byte_shift<std::uint64_t>(words.tens.length), words.digits};
+  const std::size_t tens = words.digits - 1;
+  const std::uint64_t digit = static_cast<unsigned char>(keys::byte_of(words.last, 0));
+  const std::uint64_t before = tens == 0 ? 0 : toward_start(words.before, 8 - tens);
+  return {before | digit << byte_shift<std::uint64_t>(tens), words.digits};
 }
 
 /// Adds one to the number of `words`, which has fewer than 6 digits.
 inline void count_up(KeyWords& words) {
   constexpr std::uint64_t one = std::uint64_t{1} << byte_shift<std::uint64_t>(0);
-  words.win32_last += one;
-  words.win16_last += one;
+  words.last += one;
   // Nine counts in ten end at the last digit.
-  if (keys::last_digit(words) != '9' + 1) [[likely]]
+  if (keys::byte_of(words.last, 0) != '9' + 1) [[likely]]
     return;
-  words.win32_last -= 10 * one;
-  words.win16_last -= 10 * one;
-  // A number of one digit has 0 as its tens: the first carry makes them 1.
-  count_up(words.tens);
-  words.digits = words.tens.length + 1;
-  keys::set_before(words);
+  words.last -= 10 * one;
+  keys::carry(words);
 }
 
 // The word before the last digit reaches back into the 16-byte pieces of the key that each
@@ -137,7 +134,7 @@ static_assert(max_entries < 100000);
 
 /// One usual line as a run of them writes it: an address and nothing more.
 struct UsualEntry {
-  const KeyWords& number;  ///< its number from 0
+  KeyWords number;         ///< its number from 0
   const char* text;        ///< the list's text of it, digits and points; 16 readable bytes
   std::size_t length;      ///< the bytes of its text
   AddressBytes record;     ///< the address as the Mac table takes it
@@ -159,8 +156,8 @@ inline char* win32_usual(char* to, const UsualEntry& entry) {
   copy_piece<3>(to, win32_key);
   static_assert(win32_key.length + 5 - 9 <= 3 * short_text);
   char* const number_end = to + win32_key.length + entry.number.digits;
-  store_word(number_end - 9, entry.number.win32_before);
-  store_word(number_end - 1, entry.number.win32_last);
+  store_word(number_end - 9, entry.number.before);
+  store_word(number_end - 1, entry.number.last);
   char* const value = number_end + 7;
   std::memcpy(value, entry.text, short_text);
   std::memcpy(value + entry.length, "\"\r\n", 4);
@@ -180,8 +177,11 @@ char* win16_entry(char* to, const Entry& entry);
 inline char* win16_usual(char* to, const UsualEntry& entry) {
   copy_piece(to, win16_key);
   char* const number_end = to + win16_key.length + entry.number.digits;
-  store_word(number_end - 9, entry.number.win16_before);
-  store_word(number_end - 1, entry.number.win16_last);
+  store_word(number_end - 9, entry.number.before);
+  // The last digit from the Win32 script's word, which it leads: a word of its own would be
+  // one more to keep in a register.
+  number_end[-1] = keys::byte_of(entry.number.last, 0);
+  std::memcpy(number_end, " = ", 4);
   char* const value = number_end + 3;
   std::memcpy(value, entry.text, short_text);
   std::memcpy(value + entry.length, "\r\n\0", 4);
