@@ -158,10 +158,9 @@ inline char* win32_usual(char* to, const UsualEntry& entry) {
   char* const number_end = to + win32_key.length + entry.number.digits;
   store_word(number_end - 9, entry.number.before);
   store_word(number_end - 1, entry.number.last);
-  char* const value = number_end + 7;
-  std::memcpy(value, entry.text, short_text);
-  std::memcpy(value + entry.length, "\"\r\n", 4);
-  return value + entry.length + 3;
+  std::memcpy(number_end + 7, entry.text, short_text);
+  std::memcpy(number_end + 7 + entry.length, "\"\r\n", 4);
+  return number_end + (entry.length + 10);
 }
 
 /// Writes "REGEDIT", the first line of the Win16 registry script.
@@ -182,10 +181,9 @@ inline char* win16_usual(char* to, const UsualEntry& entry) {
   // one more to keep in a register.
   number_end[-1] = keys::byte_of(entry.number.last, 0);
   std::memcpy(number_end, " = ", 4);
-  char* const value = number_end + 3;
-  std::memcpy(value, entry.text, short_text);
-  std::memcpy(value + entry.length, "\r\n\0", 4);
-  return value + entry.length + 2;
+  std::memcpy(number_end + 3, entry.text, short_text);
+  std::memcpy(number_end + 3 + entry.length, "\r\n\0", 4);
+  return number_end + (entry.length + 5);
 }
 
 /// Writes the two-byte placeholder of the record count and record 0, FF FF FF FF.
