@@ -194,6 +194,50 @@ TEST(Reader, UsualLinesTakenWhereTheyStandAreTheEntriesItGives) {
   }
 }
 
+TEST(Reader, UsualLinesThatShareBytesWithTheLineBeforeAreTheEntriesItGives) {
+  // A usual line's first two numbers and its last are read as the bytes of the line before
+  // where they are the same: each case puts a line behind one that it shares all but a byte
+  // of those with, or none.
+  struct Case {
+    const char* name;
+    std::string lines;
+  };
+  const std::vector<Case> cases = {
+      {"third number alone differs", "10.0.0.255\r\n10.0.1.255\r\n10.0.12.255\r\n10.0.123.255\r\n10.0.1.255\r\n"},
+      {"fourth number one digit longer", "10.0.1.255\n10.0.1.2555\n10.0.1.255\n"},
+      {"fourth number one digit shorter", "10.0.1.255\n10.0.1.25\n10.0.1.2\n"},
+      {"fourth number 256", "10.0.0.255\n10.0.0.256\n10.0.1.255\n"},
+      {"third number 256", "10.0.255.255\n10.0.256.255\n10.0.1.255\n"},
+      {"first numbers 256", "10.255.1.1\n10.256.1.1\n255.0.1.1\n256.0.1.1\n"},
+      {"leading zeros", "10.0.1.255\n10.00.1.255\n010.0.1.255\n10.0.001.255\n10.0.1.0255\n10.0.1.255\n"},
+      {"LF then CR LF", "10.0.1.255\n10.0.2.255\r\n10.0.3.255\n"},
+      {"CR that ends no line", "10.0.1.255\r\n10.0.2.255\r5\n10.0.3.255\r\r\n10.0.4.255\r\n"},
+      {"a number missing", "10.0.1.255\n10.0.1\n10.0.1.\n10.0..255\n10..1.255\n.0.1.255\n10.0.1.255\n"},
+      {"second number longer", "10.0.1.255\n10.012.34\n10.0.1.255\n10.012.3.4\n10.0.1.255\n10.01.2.3\n"},
+      {"a point more", "10.0.1.255\n10.0.1.255.1\n10.0.1.1.255\n"},
+      {"blank or sign inside", "10.0.1.255\n10.0.1 .255\n10.0.+1.255\n10.0.1.255 \n"},
+      {"15 bytes", "255.255.255.255\r\n255.255.255.255\r\n255.255.255.25\r\n255.255.255.255\n"},
+      {"as the line before starts", "0.0.0.0\n0.0.0.0\r\n0.0.0.00\n0.0.0.1\n"},
+      {"last line without its end", "10.0.1.255\n10.0.1.255"},
+      {"last line ending in a CR", "10.0.1.255\r\n10.0.1.255\r"},
+      {"the same line again", "192.168.1.255\n192.168.1.255\n192.168.1.255\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Once at the start, then behind usual lines that fill the reader's buffer, and empty lines
+    // that put the case at every place about its end.
+    std::string list;
+    for (unsigned n = 0; list.size() + 64 < list_buffer_size; ++n)
+      list += "10.0." + std::to_string(n % 256) + (n % 2 ? ".255\r\n" : ".255\n");
+    for (std::size_t shift = 0; shift < 2 * look_ahead + 32; ++shift) {
+      SCOPED_TRACE(shift);
+      const std::string contents = c.lines + list + std::string(shift, '\n') + c.lines + c.lines;
+      EXPECT_EQ(parsed_entries_of(contents, Taking::in_runs), parsed_entries_of(contents, Taking::together));
+      EXPECT_EQ(parsed_entries_of(contents, Taking::together), parsed_entries_of(contents, Taking::apart));
+    }
+  }
+}
+
 TEST(Reader, ReadErrorIsNoEndOfList) {
   const int fd = temporary_file("1.2.3.4\n");
   // A descriptor opened for writing only cannot be read.
