@@ -14,9 +14,9 @@
  * buffer, which stays in the processor's cache as the tool's buffers do, so that no mapping and
  * no pass over 10 MB of memory counts either. The new files then hold other bytes than a run's,
  * of the same sizes; -l LIST reads LIST to its end first, in 32 KiB reads, as the tool reads its
- * list; -b BYTES gives the writes' size, and -t writes the files in turn, each write to the
- * file that has the least of its bytes written, as a run fills its buffers.
- * usage: floor [-c [-l LIST] [-b BYTES] [-t]] SOURCE...
+ * list, or in reads of -r BYTES; -b BYTES gives the writes' size, and -t writes the files in turn,
+ * each write to the file that has the least of its bytes written, as a run fills its buffers.
+ * usage: floor [-c [-l LIST [-r BYTES]] [-b BYTES] [-t]] SOURCE...
  * Linux only (renameat2, MAP_POPULATE). */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -32,6 +32,7 @@
 enum { list_buffer_size = 32768, largest_write = 1 << 20, most = 8 };
 
 static size_t buffer_size = 32768;
+static size_t read_size = list_buffer_size;
 
 struct output {
   const char* name;
@@ -116,7 +117,7 @@ static int read_list(const char* list) {
   if (in < 0)
     return -1;
   ssize_t got;
-  while ((got = read(in, cached, list_buffer_size)) != 0) {
+  while ((got = read(in, cached, read_size)) != 0) {
     if (got < 0 && errno != EINTR)
       return -1;
   }
@@ -132,6 +133,13 @@ int main(int argc, char** argv) {
     list = argv[2];
     argv += 2;
     argc -= 2;
+    if (argc > 2 && strcmp(argv[1], "-r") == 0) {
+      read_size = strtoul(argv[2], NULL, 10);
+      if (read_size == 0 || read_size > largest_write)
+        return 1;
+      argv += 2;
+      argc -= 2;
+    }
   }
   if (from_cache && argc > 2 && strcmp(argv[1], "-b") == 0) {
     buffer_size = strtoul(argv[2], NULL, 10);

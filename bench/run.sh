@@ -4,7 +4,9 @@
 # files of the outputs' sizes written in 32 KiB writes, one file after another, from one buffer in
 # the processor's cache, as the tool's buffers are, each on the disk before the first exchange
 # with its old file (writeback started as it is written, then waited for), the old ones removed
-# at the end and the folder flushed; processor time and wall time, at 65534 entries and at 10. Also against
+# at the end and the folder flushed; processor time and wall time, at 65534 entries and at 10. The
+# same floor also in writes of 32 KiB to 1 MiB, the list read in 32 or 128 KiB: no write size is
+# more the floor than another, so the large run is set against the fastest of them. Also against
 # the floor that writes a run's own bytes, mapped into memory, and against one that writes as the
 # tool does: in writes of its buffer's size, VORNAK_BENCH_WRITE bytes (131072 unless set, the
 # Linux build's), the four files in turn. On MS-DOS, where VORNAK.EXE is given and DOSBox installed
@@ -30,8 +32,16 @@ cd "$work"
 work=$(pwd)
 vornak=$work/vornak
 write_bytes=${VORNAK_BENCH_WRITE:-131072}
-rm -rf big middle small endless floor own_floor small_floor mapped_floor dos
+# The floors of the row: each write size with each list read size, "WRITE:READ", but the floor's own.
+row=
+for write in 32768 131072 262144 1048576; do
+  for list_read in 32768 131072; do
+    [ "$write:$list_read" = 32768:32768 ] || row="$row $write:$list_read"
+  done
+done
+rm -rf big middle small endless floor own_floor small_floor mapped_floor row_* dos
 mkdir big middle small endless floor own_floor small_floor mapped_floor
+for spec in $row; do mkdir "row_${spec%:*}_${spec#*:}"; done
 ${CC:-cc} -O2 -o floor_bin "$bench/floor.c"
 ${CC:-cc} -O2 -o clock_bin "$bench/clock.c"
 floor_bin=$work/floor_bin
@@ -66,12 +76,14 @@ names='ipmsg32.reg ipmsg16.reg ip_bcast ip.lst'
 (cd middle && "$vornak" list.txt >/dev/null)
 mkdir mapped_floor/src
 cp big/list.txt floor/ && cp big/list.txt own_floor/ && cp small/list.txt small_floor/
+for spec in $row; do cp big/list.txt "row_${spec%:*}_${spec#*:}/"; done
 bytes=0
 small_bytes=0
 sized=
 small_sized=
 for name in $names; do
   cp big/$name mapped_floor/src/ && cp big/$name mapped_floor/ && cp big/$name floor/ && cp big/$name own_floor/
+  for spec in $row; do cp big/$name "row_${spec%:*}_${spec#*:}/"; done
   cp small/$name small_floor/
   size=$(wc -c <big/$name)
   small_size=$(wc -c <small/$name)
@@ -81,6 +93,8 @@ for name in $names; do
   small_bytes=$((small_bytes + small_size))
 done
 
+# Microseconds as milliseconds with two decimals.
+ms() { printf '%d.%02d ms' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 # The median of column $2 (1: wall, 2: processor) of the file $1.
 median() {
   while read -r wall cpu; do if [ "$2" = 1 ]; then echo "$wall"; else echo "$cpu"; fi; done <"$1" |
@@ -103,14 +117,23 @@ measure() {
   4) "$clock_bin" small 20 "$vornak" list.txt >>small/times ;;
   5) "$clock_bin" small_floor 20 "$floor_bin" -c -l list.txt $small_sized >>small_floor/times ;;
   6) "$clock_bin" endless 1 "$vornak" list.txt >>endless/times ;;
+  *)
+    # shellcheck disable=SC2086 # $row: one word a floor
+    spec=$(printf '%s\n' $row | sed -n "$(($1 - 6))p")
+    folder=row_${spec%:*}_${spec#*:}
+    "$clock_bin" "$folder" 1 "$floor_bin" -c -l list.txt -r "${spec#*:}" -b "${spec%:*}" $sized >>"$folder/times"
+    ;;
   esac
 }
 for file in big/times floor/times own_floor/times mapped_floor/times small/times small_floor/times endless/times; do : >$file; done
+for spec in $row; do : >"row_${spec%:*}_${spec#*:}/times"; done
+# shellcheck disable=SC2086 # $row: one word a floor
+kinds=$((7 + $(printf '%s\n' $row | wc -l)))
 n=0
 while [ $n -lt "$runs" ]; do
   k=0
-  while [ $k -lt 7 ]; do
-    measure $(((n + k) % 7))
+  while [ $k -lt "$kinds" ]; do
+    measure $(((n + k) % kinds))
     k=$((k + 1))
   done
   n=$((n + 1))
@@ -129,6 +152,27 @@ small_floor_batch_cpu_us=$(median small_floor/times 2)
 small_us=$((small_batch_us / 20))
 small_floor_us=$((small_floor_batch_us / 20))
 endless_us=$(median endless/times 1)
+# The row of floors, the floor's own first, and the fastest of them in wall and in processor time.
+fastest_us=$floor_us
+fastest_cpu_us=$floor_cpu_us
+fastest=32768:32768
+fastest_cpu=32768:32768
+row_text="32 KiB writes, 32 KiB reads $(ms "$floor_us") (processor $(ms "$floor_cpu_us"))"
+row_table="32 KiB, 32 KiB: $(ms "$floor_us"), $(ms "$floor_cpu_us")"
+row_table_ja="32 KiB、32 KiB: $(ms "$floor_us")、$(ms "$floor_cpu_us")"
+for spec in $row; do
+  folder=row_${spec%:*}_${spec#*:}
+  wall=$(median "$folder/times" 1)
+  cpu=$(median "$folder/times" 2)
+  [ "$wall" -ge "$fastest_us" ] || { fastest_us=$wall; fastest=$spec; }
+  [ "$cpu" -ge "$fastest_cpu_us" ] || { fastest_cpu_us=$cpu; fastest_cpu=$spec; }
+  row_text="$row_text; $((${spec%:*} / 1024)) KiB, $((${spec#*:} / 1024)) KiB $(ms "$wall") ($(ms "$cpu"))"
+  row_table="$row_table; $((${spec%:*} / 1024)) KiB, $((${spec#*:} / 1024)) KiB: $(ms "$wall"), $(ms "$cpu")"
+  row_table_ja="$row_table_ja。$((${spec%:*} / 1024)) KiB、$((${spec#*:} / 1024)) KiB: $(ms "$wall")、$(ms "$cpu")"
+done
+# "W KiB writes, R KiB reads" for the floor SPEC.
+sizes_of() { printf '%d KiB writes, %d KiB reads' $((${1%:*} / 1024)) $((${1#*:} / 1024)); }
+sizes_ja() { printf '%d KiB ずつ書き %d KiB ずつ読む' $((${1%:*} / 1024)) $((${1#*:} / 1024)); }
 for name in $names; do
   cmp -s big/$name mapped_floor/$name || { echo "the floor did not write what the tool writes: $name"; exit 1; }
   [ "$(wc -c <big/$name)" = "$(wc -c <floor/$name)" ] || { echo "the floor did not write as many bytes as the tool: $name"; exit 1; }
@@ -230,8 +274,6 @@ if command -v valgrind >/dev/null; then
   instructions=$((instructions / 65534))
 fi
 
-# Microseconds as milliseconds with two decimals.
-ms() { printf '%d.%02d ms' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 # Microseconds as seconds with two decimals.
 seconds() { printf '%d.%02d s' $(($1 / 1000000)) $(($1 % 1000000 / 10000)); }
 # $1 / $2 with two decimals, rounded.
@@ -243,9 +285,9 @@ ratio() {
 within() { echo $(((($1 * 100 + $2 / 2) / $2) <= $3)); }
 # "met" or "MISSED" for the test $1 (1 or 0).
 verdict() { if [ "$1" -ne 0 ]; then echo met; else echo MISSED; fi; }
-big_ok=$(within "$run_us" "$floor_us" 115)
-big_cpu_ok=$(within "$run_cpu_us" "$floor_cpu_us" 115)
-small_ok=$(within "$small_batch_us" "$small_floor_batch_us" 110)
+big_ok=$(within "$run_us" "$fastest_us" 115)
+big_cpu_ok=$(within "$run_cpu_us" "$fastest_cpu_us" 115)
+small_ok=$(within "$small_batch_us" "$small_floor_batch_us" 105)
 endless_ok=$((endless_us <= run_us))
 growth_ok=$((growth <= 128))
 model=unknown
@@ -258,17 +300,19 @@ megabytes="$((bytes / 1000000)).$(((bytes % 1000000 + 50000) / 100000))"
 echo "machine: $(nproc) cores, $model"
 echo "medians of $runs runs each, the tool's and the floor's taken in turn"
 echo "floor (the list read, then the $bytes bytes a run writes from one buffer in cache into four new files exchanged with the old): $(ms "$floor_us"), processor $(ms "$floor_cpu_us")"
-echo "vornak on 65534 entries:  $(ms "$run_us"), $(ratio "$run_us" "$floor_us") x the floor   (target <= 1.15: $(verdict "$big_ok"))"
-echo "  processor time: $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") x the floor's   (target <= 1.15: $(verdict "$big_cpu_ok"))"
+echo "the floor at each size of write and of the list's reads, wall (processor): $row_text"
+echo "  fastest: $(ms "$fastest_us") ($(sizes_of "$fastest")); in processor time $(ms "$fastest_cpu_us") ($(sizes_of "$fastest_cpu"))"
+echo "vornak on 65534 entries:  $(ms "$run_us"), $(ratio "$run_us" "$floor_us") x the floor, $(ratio "$run_us" "$fastest_us") x the fastest   (target <= 1.15 x the fastest: $(verdict "$big_ok"))"
+echo "  processor time: $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") x the floor's, $(ratio "$run_cpu_us" "$fastest_cpu_us") x the fastest   (target <= 1.15 x the fastest: $(verdict "$big_cpu_ok"))"
 echo "  against the floor that writes the run's own bytes, mapped ($(ms "$mapped_floor_us")): $(ratio "$run_us" "$mapped_floor_us") x"
 echo "  against the floor that writes as the tool does, $write_bytes bytes at a time and the four files in turn ($(ms "$own_floor_us"), processor $(ms "$own_floor_cpu_us")): $(ratio "$run_us" "$own_floor_us") x, processor $(ratio "$run_cpu_us" "$own_floor_cpu_us") x"
-echo "vornak on 10 entries:     $small_us us a run, $(ratio "$small_batch_us" "$small_floor_batch_us") x the floor of its $small_bytes bytes ($small_floor_us us)   (target <= 1.1: $(verdict "$small_ok"))"
+echo "vornak on 10 entries:     $small_us us a run, $(ratio "$small_batch_us" "$small_floor_batch_us") x the floor of its $small_bytes bytes ($small_floor_us us)   (target <= 1.05: $(verdict "$small_ok"))"
 echo "  processor time: $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") x the floor's"
 if [ -n "$dos_us" ]; then
-  dos_ok=$(within "$dos_us" "$dos_floor_us" 150)
+  dos_ok=$(within "$dos_us" "$dos_floor_us" 110)
   dos_size_ok=$((dos_bytes <= 36864))
   echo "MS-DOS (DOSBox, cycles=$cycles), 65534 entries, less DOSBox's own start ($(seconds "$dos_empty_us")):"
-  echo "  VORNAK.EXE $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") x the DOS floor ($(seconds "$dos_floor_us"))   (target <= 1.5: $(verdict "$dos_ok"))"
+  echo "  VORNAK.EXE $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") x the DOS floor ($(seconds "$dos_floor_us"))   (target <= 1.1: $(verdict "$dos_ok"))"
   echo "  VORNAK.EXE is $dos_bytes bytes   (target <= 36864: $(verdict "$dos_size_ok"))"
 else
   echo "MS-DOS: not measured (no VORNAK.EXE given, or no dosbox or clang)"
@@ -276,8 +320,8 @@ fi
 echo "vornak on 1 GiB without line ends (refused): $(ms "$endless_us")   (target <= the 65534-entry run: $(verdict "$endless_ok"))"
 echo "peak RSS: $rss_small KiB at 10 entries, $rss_middle KiB at $middle_entries, $rss_big KiB at 65534, growth from $middle_entries $growth KiB   (target <= 128: $(verdict "$growth_ok"))"
 if [ -n "$instructions" ]; then
-  instructions_ok=$((instructions <= 300))
-  echo "instructions per entry at 65534 entries (callgrind): $instructions   (target <= 300: $(verdict "$instructions_ok"))"
+  instructions_ok=$((instructions <= 100))
+  echo "instructions per entry at 65534 entries (callgrind): $instructions   (target <= 100: $(verdict "$instructions_ok"))"
 fi
 
 # The READMEs' table, from this run. A missed target says so beside it.
@@ -290,18 +334,19 @@ small_floor_ms=$(ms "$small_floor_us")
   echo '| Figure | Result | Target |'
   echo '|---|---|---|'
   echo "| floor: the list read, then the $megabytes MB a run writes, from one 32 KiB buffer in cache into four new files exchanged with the old ones | $(ms "$floor_us"), $(ms "$floor_cpu_us") of processor time | |"
-  echo "| vornak on 65534 entries | $(ms "$run_us"), $(ratio "$run_us" "$floor_us") × the floor; processor time $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") × | at most 1.15 × the floor, both$(missed "$big_ok" ' (wall time missed)')$(missed "$big_cpu_ok" ' (processor time missed)') |"
+  echo "| the same floor in writes of 32 KiB to 1 MiB, the list read in 32 or 128 KiB: wall, processor time | $row_table; fastest $(ms "$fastest_us") ($(sizes_of "$fastest")), in processor time $(ms "$fastest_cpu_us") ($(sizes_of "$fastest_cpu")) | |"
+  echo "| vornak on 65534 entries | $(ms "$run_us"), $(ratio "$run_us" "$fastest_us") × the fastest floor ($(ratio "$run_us" "$floor_us") × the floor of 32 KiB); processor time $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$fastest_cpu_us") × ($(ratio "$run_cpu_us" "$floor_cpu_us") ×) | at most 1.15 × the fastest floor, both$(missed "$big_ok" ' (wall time missed)')$(missed "$big_cpu_ok" ' (processor time missed)') |"
   echo "| the floor with the run's own bytes, mapped into memory | $(ms "$mapped_floor_us"); vornak on 65534 entries $(ratio "$run_us" "$mapped_floor_us") × it | |"
   echo "| the floor in writes of the tool's size, $((write_bytes / 1024)) KiB, the four files in turn as a run writes them | $(ms "$own_floor_us"), $(ms "$own_floor_cpu_us") of processor time; vornak on 65534 entries $(ratio "$run_us" "$own_floor_us") × it, processor time $(ratio "$run_cpu_us" "$own_floor_cpu_us") × | |"
-  echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms); processor time $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") × | at most 1.1 × the floor$(missed "$small_ok" ' (missed)') |"
+  echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms); processor time $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") × | at most 1.05 × the floor$(missed "$small_ok" ' (missed)') |"
   if [ -n "$dos_us" ]; then
-    echo "| VORNAK.EXE on 65534 entries in DOSBox (cycles=$cycles), less DOSBox's own start ($(seconds "$dos_empty_us")) | $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") × the DOS floor ($(seconds "$dos_floor_us")) | at most 1.5 × the floor$(missed "$dos_ok" ' (missed)') |"
+    echo "| VORNAK.EXE on 65534 entries in DOSBox (cycles=$cycles), less DOSBox's own start ($(seconds "$dos_empty_us")) | $(seconds "$dos_us"), $(ratio "$dos_us" "$dos_floor_us") × the DOS floor ($(seconds "$dos_floor_us")) | at most 1.1 × the floor$(missed "$dos_ok" ' (missed)') |"
     echo "| VORNAK.EXE | $dos_bytes bytes | at most 36864$(missed "$dos_size_ok" ' (missed)') |"
   fi
   echo "| vornak on 1 GiB with no line end (refused) | $(ms "$endless_us") | no slower than the 65534-entry run$(missed "$endless_ok" ' (missed)') |"
   echo "| peak RSS at 10, $middle_entries and 65534 entries | $rss_small KiB, $rss_middle KiB and $rss_big KiB; from $middle_entries to 65534, growth $growth KiB | growth at most 128 KiB from $middle_entries entries, where every buffer is in use$(missed "$growth_ok" ' (missed)') |"
   if [ -n "$instructions" ]; then
-    echo "| instructions per entry at 65534 entries | $instructions | at most 300$(missed "$instructions_ok" ' (missed)') |"
+    echo "| instructions per entry at 65534 entries | $instructions | at most 100$(missed "$instructions_ok" ' (missed)') |"
   fi
   echo
   echo "$(date +%Y-%m-%d)、$(nproc) コア、$model。それぞれ $runs 回の中央値です。"
@@ -309,18 +354,19 @@ small_floor_ms=$(ms "$small_floor_us")
   echo '| 項目 | 結果 | 目標 |'
   echo '|---|---|---|'
   echo "| 下限: リストを読み、実行が書く $megabytes MB を、キャッシュにある 32 KiB のバッファー 1 つから 4 つの新しいファイルに書き、元のファイルと入れ替える | $(ms "$floor_us")、プロセッサー時間 $(ms "$floor_cpu_us") | |"
-  echo "| 65534 件の vornak | $(ms "$run_us")、下限の $(ratio "$run_us" "$floor_us") 倍。プロセッサー時間 $(ms "$run_cpu_us")、$(ratio "$run_cpu_us" "$floor_cpu_us") 倍 | どちらも下限の 1.15 倍以下$(missed "$big_ok" '（実時間は未達）')$(missed "$big_cpu_ok" '（プロセッサー時間は未達）') |"
+  echo "| 同じ下限を 32 KiB から 1 MiB ずつ書き、リストを 32 KiB か 128 KiB ずつ読んだとき: 実時間、プロセッサー時間 | $row_table_ja。最速は $(ms "$fastest_us")（$(sizes_ja "$fastest")）、プロセッサー時間では $(ms "$fastest_cpu_us")（$(sizes_ja "$fastest_cpu")） | |"
+  echo "| 65534 件の vornak | $(ms "$run_us")、最速の下限の $(ratio "$run_us" "$fastest_us") 倍（32 KiB の下限の $(ratio "$run_us" "$floor_us") 倍）。プロセッサー時間 $(ms "$run_cpu_us")、$(ratio "$run_cpu_us" "$fastest_cpu_us") 倍（$(ratio "$run_cpu_us" "$floor_cpu_us") 倍） | どちらも最速の下限の 1.15 倍以下$(missed "$big_ok" '（実時間は未達）')$(missed "$big_cpu_ok" '（プロセッサー時間は未達）') |"
   echo "| 実行自身のバイトをメモリにマップして書く下限 | $(ms "$mapped_floor_us")。65534 件の vornak はその $(ratio "$run_us" "$mapped_floor_us") 倍 | |"
   echo "| ツールと同じ $((write_bytes / 1024)) KiB ずつ、実行と同じく 4 つのファイルに順に書く下限 | $(ms "$own_floor_us")、プロセッサー時間 $(ms "$own_floor_cpu_us")。65534 件の vornak はその $(ratio "$run_us" "$own_floor_us") 倍、プロセッサー時間は $(ratio "$run_cpu_us" "$own_floor_cpu_us") 倍 | |"
-  echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍。プロセッサー時間 $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") 倍 | 下限の 1.1 倍以下$(missed "$small_ok" '（未達）') |"
+  echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍。プロセッサー時間 $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") 倍 | 下限の 1.05 倍以下$(missed "$small_ok" '（未達）') |"
   if [ -n "$dos_us" ]; then
-    echo "| DOSBox（cycles=$cycles）での 65534 件の VORNAK.EXE。DOSBox 自身の起動（$(seconds "$dos_empty_us")）を除く | $(seconds "$dos_us")、DOS の下限（$(seconds "$dos_floor_us")）の $(ratio "$dos_us" "$dos_floor_us") 倍 | 下限の 1.5 倍以下$(missed "$dos_ok" '（未達）') |"
+    echo "| DOSBox（cycles=$cycles）での 65534 件の VORNAK.EXE。DOSBox 自身の起動（$(seconds "$dos_empty_us")）を除く | $(seconds "$dos_us")、DOS の下限（$(seconds "$dos_floor_us")）の $(ratio "$dos_us" "$dos_floor_us") 倍 | 下限の 1.1 倍以下$(missed "$dos_ok" '（未達）') |"
     echo "| VORNAK.EXE | $dos_bytes バイト | 36864 以下$(missed "$dos_size_ok" '（未達）') |"
   fi
   echo "| 行末のない 1 GiB の vornak（拒否） | $(ms "$endless_us") | 65534 件の実行より遅くない$(missed "$endless_ok" '（未達）') |"
   echo "| 10 件、$middle_entries 件、65534 件の最大 RSS | $rss_small KiB、$rss_middle KiB、$rss_big KiB。$middle_entries 件から 65534 件で増加 $growth KiB | すべてのバッファーを使う $middle_entries 件からの増加 128 KiB 以下$(missed "$growth_ok" '（未達）') |"
   if [ -n "$instructions" ]; then
-    echo "| 65534 件でのエントリあたりの命令数 | $instructions | 300 以下$(missed "$instructions_ok" '（未達）') |"
+    echo "| 65534 件でのエントリあたりの命令数 | $instructions | 100 以下$(missed "$instructions_ok" '（未達）') |"
   fi
 } >figures.md
 echo "the READMEs' table: $work/figures.md"
