@@ -34,6 +34,10 @@ bool changed_in_place(const Output& output) {
   return output.replacement.in_place != InPlace::no && output.stream.length > 0;
 }
 
+void send_written(const Output& output) {
+  start_sending(output.replacement);
+}
+
 bool finish_writing(Output& output) {
   Stream& stream = output.stream;
   flush(stream);

@@ -33,6 +33,9 @@ bool begin(Output& output, bool* stopped);
 /// True once bytes of this run reached the output itself, written in place: the old bytes are gone.
 bool changed_in_place(const Output& output);
 
+/// Starts writing out to the disk what the output's file holds so far (see start_sending()).
+void send_written(const Output& output);
+
 /// Writes out the buffer, cuts the output written in place and gives it back what its writes took, and starts its bytes on their way to the disk; false when a byte may be lost.
 bool finish_writing(Output& output);
 

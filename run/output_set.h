@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "run/console.h"
@@ -51,11 +52,21 @@ inline unsigned long entries_with_room(const OutputSet& outputs) {
   return entries;
 }
 
+/// How many bytes of an output go out between two starts of its writeback to the disk.
+// Started as the run goes, the disk takes the bytes while the run makes the next ones, as it
+// does for a program that writes one file after another; started at every buffer, each start
+// costs the run more processor time than the disk gives back.
+constexpr std::uint64_t sent_every = std::uint64_t{1} << 20;
+static_assert(sent_every % buffer_size == 0);
+
 /// Writes out every full buffer, so that each output takes an entry of any format.
 inline void make_room(OutputSet& outputs) {
   for (Output& output : outputs.each) {
-    if (output.stream.used >= buffer_size)
+    if (output.stream.used >= buffer_size) {
       spill(output.stream);
+      if (output.stream.offset % sent_every == 0)
+        send_written(output);
+    }
   }
 }
 

@@ -293,6 +293,14 @@ bool begin_replacement(const char* name, File output, Replacement& replacement) 
   return p.ready_in_place == nullptr || !output.is_open() || p.ready_in_place(replacement, output);
 }
 
+void start_sending(const Replacement& replacement) {
+  const Primitives& p = *primitives;
+  // The disk takes the bytes while the run makes the next ones, where it would take them all
+  // at the end; the finish starts and waits for the rest as before.
+  if (p.start_flush != nullptr && keeps_bytes(replacement))
+    p.start_flush(replacement.file);
+}
+
 bool finish_replacement(File output, Replacement& replacement) {
   const Primitives& p = *primitives;
   const bool replaced = replacement.in_place == InPlace::no;
