@@ -1,5 +1,6 @@
 // Any bytes as an address list: the reader's entries must be what the reading rules give, each
-// entry read and parsed in one step must be the entry read and then parsed, and the parser must
+// entry read and parsed in one step must be the entry read and then parsed, the usual lines read
+// against the lines before them must be what the parser makes of each alone, and the parser must
 // read no byte beyond its text.
 
 #include <cstdint>
@@ -20,6 +21,35 @@ std::unique_ptr<char[]> exact_copy(const std::string& text) {
   return bytes;
 }
 
+/// True when every line of `list` that next_usual_line() reads, against the lines before it, is an address that read_address() reads alone, and every line that it does not read is not.
+// Over the whole list at once, where the reader's runs of lines, short in this build, would
+// keep few lines before each one.
+bool usual_lines_read_alone(const std::string& list) {
+  std::string bytes = list;
+  // The buffer's slack behind the list, as the reader's holds it.
+  bytes.append(vornak::entry_chunk, '\0');
+  vornak::LineMemory memory;
+  std::size_t at = 0;
+  while (at + vornak::look_ahead <= list.size()) {
+    vornak::UsualLines lines{bytes.data() + at, 1};
+    std::string_view text;
+    vornak::AddressBytes address{};
+    const bool usual = vornak::next_usual_line(lines, memory, text, address);
+    vornak::AddressBytes alone{};
+    const std::size_t length = vornak::read_address(bytes.data() + at, alone);
+    const char* const end = bytes.data() + at + length;
+    const std::size_t line_end = length == 0 ? 0 : *end == '\n' ? 1 : end[1] == '\n' ? 2 : 0;
+    if (usual != (line_end != 0))
+      return false;
+    if (usual && (text.data() != bytes.data() + at || text.size() != length || address.word != alone.word ||
+                  lines.at != end + line_end))
+      return false;
+    const std::size_t next = bytes.find('\n', at);
+    at = usual ? at + length + line_end : next == std::string::npos ? list.size() : next + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!utf16 && (failed || entries != vornak_fuzz::model_entries(list)))
     std::abort();
 
-  if (!vornak_fuzz::parsed_as_read(list))
+  if (!vornak_fuzz::parsed_as_read(list) || !usual_lines_read_alone(list))
     std::abort();
 
   vornak::Quad quad{};
