@@ -168,9 +168,9 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
     LineMemory memory;
     while (next_usual_line(lines, memory, line, record)) {
       // Loaded once: the stores into the buffers might, for all the compiler knows, change it.
-      std::array<char, short_text> copy;
-      std::memcpy(copy.data(), line.data(), copy.size());
-      const UsualEntry usual_entry{words, copy.data(), line.size(), record};
+      std::array<char, short_text> bytes;
+      std::memcpy(bytes.data(), line.data(), bytes.size());
+      const UsualEntry usual_entry{words, bytes.data(), line.size(), record};
       for_each_format([&](auto at) { ends[at] = lay_usual<at>(ends[at], usual_entry); });
       count_up(words);
     }
