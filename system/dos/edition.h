@@ -17,6 +17,9 @@ inline constexpr bool japanese_in_utf8 = false;
 /// Japanese is never shown in EUC-JP: Linux alone has locales in it.
 inline constexpr bool japanese_in_euc_jp = false;
 
+/// The C library tells the codeset of a locale named without one: MS-DOS shows code page 932 alone.
+inline constexpr bool asks_locale_codeset = false;
+
 /// Whether the system calls a directory a folder, in its messages and in the tool's: DOS does not.
 inline constexpr bool says_folder = false;
 

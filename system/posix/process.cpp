@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include "system/fault.h"
@@ -142,6 +143,24 @@ const char* expand_wildcard(const char* name) {
 LocaleSettings locale_settings(bool /*error*/) {
   // A terminal, a file or a pipe alike takes the locale's bytes.
   return {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
+}
+
+const char* locale_codeset(const char* name) {
+  // Asked of a locale object of its own: the tool never sets the process's locale, which would
+  // change what the C library does elsewhere.
+  static char codeset[64];
+  if (injected_fault("newlocale"))
+    return nullptr;
+  const locale_t locale = ::newlocale(LC_CTYPE_MASK, name, nullptr);
+  if (locale == nullptr)
+    return nullptr;
+  const char* said = ::nl_langinfo_l(CODESET, locale);
+  std::size_t length = 0;
+  for (; said != nullptr && said[length] != '\0' && length + 1 < sizeof codeset; ++length)
+    codeset[length] = said[length];
+  codeset[length] = '\0';
+  ::freelocale(locale);
+  return codeset;
 }
 
 std::string_view error_text(int code) {

@@ -44,11 +44,11 @@ TEST_F(Messages, DosLanguageFollowsLang) {
   if (!on_dos())
     GTEST_SKIP() << "LANG in the DOS environment is the MS-DOS build's own setting";
   write("list.txt", "1.2.3.4\n");
-  // Japanese without LANG, as a Japanese DOS expects; English for any LANG that does not begin
-  // with JA, C and POSIX among them.
+  // Japanese without LANG, as a Japanese DOS expects, and in code page 932 whatever codeset LANG
+  // names; English for any LANG whose language is not JA: C, POSIX, Jamaican and Javanese among them.
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"", true}, {"set LANG=ja_JP", true}, {"set LANG=JA", true}, {"set LANG=C", false}, {"set LANG=POSIX", false},
-      {"set LANG=EN", false}};
+      {"", true}, {"set LANG=ja_JP", true}, {"set LANG=JA", true}, {"set LANG=ja_JP.UTF-8", true}, {"set LANG=C", false},
+      {"set LANG=POSIX", false}, {"set LANG=EN", false}, {"set LANG=jam_JM", false}, {"set LANG=JV", false}};
   for (const auto& [setup, japanese] : cases) {
     SCOPED_TRACE(setup.empty() ? "no LANG" : setup);
     const Outcome outcome = run({.args = {"list.txt"}, .env = {"VORNAK_DOS_SETUP=" + setup}});
@@ -169,7 +169,8 @@ TEST_F(Messages, LinesThatAreNoAddressAreWarnedAbout) {
 enum class Shown { sjis, utf8, euc_jp, english };
 
 /// Locale settings of the environment, and what each gives on Linux: Japanese where the locale
-/// names it, in the locale's encoding; English for every other, C, POSIX and none among them.
+/// names it and its character type shows it, in that encoding; English for every other, C, POSIX
+/// and none among them. None of them needs a locale installed.
 const std::vector<std::pair<std::vector<std::string>, Shown>> locale_cases = {
     {{"LANG="}, Shown::english},
     {{"LANG=C"}, Shown::english},
@@ -179,12 +180,21 @@ const std::vector<std::pair<std::vector<std::string>, Shown>> locale_cases = {
     {{"LC_ALL=C", "LANG=ja_JP.UTF-8"}, Shown::english},
     {{"LC_ALL=C", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, Shown::english},
     {{"LANG=ja_JP.SJIS"}, Shown::sjis},
-    {{"LANG=ja_JP"}, Shown::sjis},
+    // glibc's ja_JP is EUC-JP, installed or not.
+    {{"LANG=ja_JP"}, Shown::euc_jp},
     {{"LANG=ja_JP.UTF-8"}, Shown::utf8},
     {{"LANG=ja_JP.eucJP"}, Shown::euc_jp},
     {{"LANG=ja_JP.ujis"}, Shown::euc_jp},
     {{"LC_CTYPE=ja_JP.UTF-8", "LANG=ja_JP.SJIS"}, Shown::utf8},
-    {{"LC_MESSAGES=ja_JP.UTF-8", "LANG=C"}, Shown::sjis},
+    // The character type is ASCII, which has no Japanese.
+    {{"LC_MESSAGES=ja_JP.UTF-8", "LANG=C"}, Shown::english},
+    {{"LC_MESSAGES=ja_JP.UTF-8", "LC_CTYPE=C.UTF-8", "LANG=C"}, Shown::utf8},
+    {{"LANG=ja_JP.utf"}, Shown::english},
+    {{"LANG=ja_JP."}, Shown::english},
+    {{"LANG=ja_JP.euc"}, Shown::english},
+    {{"LANG=ja_JP.ISO-8859-1"}, Shown::english},
+    {{"LANG=jam_JM.UTF-8"}, Shown::english},
+    {{"LANG=jv_ID.UTF-8"}, Shown::english},
     {{"LANG=en_US.UTF-8"}, Shown::english},
     {{"LC_MESSAGES=de_DE", "LANG=ja_JP.UTF-8"}, Shown::english},
     {{"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8@euro"}, Shown::english},
@@ -205,6 +215,28 @@ TEST_F(Messages, LocaleChoosesTheLanguageAndTheEncoding) {
                                                           : shift_jis(success);
     EXPECT_EQ(outcome.out, banner() + expected + line_end());
   }
+}
+
+TEST_F(Messages, InstalledCharacterTypeGivesTheCodesetItsNameLeavesOut) {
+  if (launched())
+    GTEST_SKIP() << "Wine and DOSBox take no codeset from the host's locales";
+  // A locale named without its codeset, whose characters are UTF-8, in a folder of its own: the
+  // C library says what it is, and where it has no such locale the run is in its C locale.
+  std::filesystem::create_directory(dir / "locales");
+  std::filesystem::create_directory(dir / "none");
+  const Outcome made = run_program("localedef", {.args = {"-i", "en_US", "-f", "UTF-8", (dir / "locales" / "en_US").string()}});
+  if (!std::filesystem::exists(dir / "locales" / "en_US" / "LC_CTYPE"))
+    GTEST_SKIP() << "localedef cannot make en_US in UTF-8: " << made.err;
+  const std::vector<std::string> settings = {"LC_MESSAGES=ja_JP.UTF-8", "LC_CTYPE=en_US"};
+  std::vector<std::string> installed = settings;
+  installed.push_back("LOCPATH=" + (dir / "locales").string());
+  std::vector<std::string> missing = settings;
+  missing.push_back("LOCPATH=" + (dir / "none").string());
+  write("list.txt", "1.2.3.4\n");
+  const Outcome japanese = run({.args = {"list.txt"}, .env = installed});
+  EXPECT_EQ(japanese.out, banner() + success + line_end());
+  const Outcome english = run({.args = {"list.txt"}, .env = missing});
+  EXPECT_EQ(english.out, banner() + "The setup files were written." + line_end());
 }
 
 TEST_F(Messages, AnyHostLocaleLetsALaunchedRunWriteItsFiles) {
