@@ -47,6 +47,20 @@ bool read_signed(const char*& at, unsigned& value) {
 
 }  // namespace
 
+bool is_netmask(const Quad& quad) {
+  // Bit by bit, which makes the least code: a line that asks is rare.
+  bool zero = false;
+  for (const std::int16_t number : quad) {
+    for (unsigned bit = 0x80; bit != 0; bit >>= 1) {
+      const bool one = (static_cast<unsigned>(number) & bit) != 0;
+      if (one && zero)
+        return false;
+      zero = zero || !one;
+    }
+  }
+  return zero && (quad[0] & 0x80) != 0;
+}
+
 Parsed parse_quad(const char* text, Quad& quad) {
   // The closing NUL is neither digit, sign, blank nor point, so no test looks for the end.
   // Each test is ordered so that the common text, digits and points alone, takes the fewest.
