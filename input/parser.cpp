@@ -48,17 +48,17 @@ bool read_signed(const char*& at, unsigned& value) {
 }  // namespace
 
 bool is_netmask(const Quad& quad) {
-  // Bit by bit, which makes the least code: a line that asks is rare.
-  bool zero = false;
+  // Place by place: each one a run of ones from its highest bit (0 and 255 among them), and
+  // each behind one that is not 255 a 0. A word of the four in the order of their bits would
+  // take a byte swap, which a 386 lacks, and more code in the 16-bit MS-DOS edition.
+  unsigned before = 255;
   for (const std::int16_t number : quad) {
-    for (unsigned bit = 0x80; bit != 0; bit >>= 1) {
-      const bool one = (static_cast<unsigned>(number) & bit) != 0;
-      if (one && zero)
-        return false;
-      zero = zero || !one;
-    }
+    const unsigned zeros = 255U - static_cast<unsigned>(number);
+    if ((zeros & (zeros + 1)) != 0 || (before != 255 && number != 0))
+      return false;
+    before = static_cast<unsigned>(number);
   }
-  return zero && (quad[0] & 0x80) != 0;
+  return quad[0] != 0 && quad[3] != 255;
 }
 
 Parsed parse_quad(const char* text, Quad& quad) {

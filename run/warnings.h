@@ -27,14 +27,8 @@ struct Warnings {
   std::array<char, 64> line = {};      ///< the start of the line being read, for what a warning says of it
 };
 
-/// A full-width digit (０ to ９) in a line of a list, where an address wants its ASCII twin.
-struct WideDigit {
-  std::string_view bytes;  ///< the digit as the line holds it; empty where the line holds none
-  unsigned value = 0;      ///< 0 to 9
-};
-
-/// The first full-width digit in `text`: in UTF-8 where the whole text reads as UTF-8, otherwise in Shift_JIS or, where Shift_JIS finds none and the edition shows EUC-JP, in EUC-JP.
-WideDigit find_wide_digit(std::string_view text);
+/// The first full-width digit (０ to ９, where an address wants its ASCII twin) in `text`, as the text holds it: in UTF-8 where the whole text reads as UTF-8, otherwise in Shift_JIS or, where Shift_JIS finds none and the edition shows EUC-JP, in EUC-JP; empty for none.
+std::string_view find_wide_digit(std::string_view text);
 
 /// The most warnings said; the rest are counted.
 constexpr unsigned long most_warnings = 20;

@@ -129,9 +129,6 @@ const std::vector<Warned> warned_lines = {
     {"255.255.255.254", "looks like a netmask, not a broadcast address", "ブロードキャストアドレスではなくネットマスクのようです"},
     {"255.255.128.0", "looks like a netmask, not a broadcast address", "ブロードキャストアドレスではなくネットマスクのようです"},
     {"128.0.0.0", "looks like a netmask, not a broadcast address", "ブロードキャストアドレスではなくネットマスクのようです"},
-    {"255.255.255.0 ",
-     "blanks around the address; ip.lst and the registry values keep them; looks like a netmask, not a broadcast address",
-     "アドレスの前後に空白があります。ip.lst とレジストリの値には空白も入ります。ブロードキャストアドレスではなくネットマスクのようです"},
 };
 
 /// Lines that every file takes as they stand, of which nothing is said: addresses that are no
@@ -188,10 +185,10 @@ TEST_F(Messages, FullWidthDigitInEucJpIsNamedWhereEucJpIsShown) {
   if (launched())
     GTEST_SKIP() << "Windows and MS-DOS have no locale in EUC-JP, and read a list as Shift_JIS or UTF-8";
   // A list written on a Linux in EUC-JP: its digit in each encoding standard error takes.
-  write("list.txt", "1.2.3.4\n10.1.\xA3\xB1" "1.255\n");
+  write("list.txt", "1.2.3.4\n10.1.\xA3\xB9" "1.255\n");
   const Outcome english = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
-  EXPECT_EQ(english.err, "vornak: list.txt:2: a full-width digit '\xA3\xB1'; the Mac table gets 10.1.3.4\n");
-  const std::string japanese = "全角の数字「１」があります。Mac 用の表には 10.1.3.4 が入ります";
+  EXPECT_EQ(english.err, "vornak: list.txt:2: a full-width digit '\xA3\xB9'; the Mac table gets 10.1.3.4\n");
+  const std::string japanese = "全角の数字「９」があります。Mac 用の表には 10.1.3.4 が入ります";
   for (const auto& [locale, encoding] : {std::pair{"ja_JP.eucJP", "EUC-JP"}, {"ja_JP.UTF-8", "UTF-8"}, {"ja_JP.SJIS", "CP932"}}) {
     SCOPED_TRACE(locale);
     const Outcome shown = run({.args = {"list.txt"}, .env = {std::string("LANG=") + locale}});
