@@ -206,6 +206,9 @@ TEST_F(Check, ExitStatusTellsAListWithWarningsFromOneThatFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Made anew as the case writes it: MS-DOS would see two files where the run made IP.LST.
+    for (const auto& name : outputs)
+      std::filesystem::remove(path_of(name));
     write("ip.lst", "old ip.lst");
     std::vector<std::string> args = c.args;
     const Outcome ran = run({.args = args, .env = english});
