@@ -51,35 +51,7 @@ bool finish_writing(Output& output) {
   return done;
 }
 
-bool secure(Output& output) {
-  if (secure_replacement(output.replacement))
-    return true;
-  output.stream.failed = true;
-  output.stream.error = last_error();
-  return false;
-}
-
-bool commit(Output& output) {
-  if (output.replacement.in_place != InPlace::no)
-    return true;
-  return put_in_place(output.held, output.replacement);
-}
-
-bool undo(Output& output) {
-  if (!output.replacement.placed)
-    return true;
-  return put_back(output.replacement);
-}
-
-void settle(Output& output) {
-  if (output.replacement.placed)
-    vornak::settle(output.replacement);
-}
-
-void abandon(Output& output) {
-  // Written in place, the output is its own new file, which close() closes.
-  if (output.replacement.in_place == InPlace::no)
-    drop_replacement(output.replacement);
+void remove_if_created(Output& output) {
   if (output.created && output.held.is_open())
     remove_created(output.name, output.held);
 }

@@ -137,6 +137,15 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
   return Result::done;
 }
 
+bool make_like(const Replacement& /*replacement*/, File /*output*/, File /*made*/, InPlace& why) {
+  why = InPlace::no;
+  return !faulted();
+}
+
+bool finish_like(const Replacement& /*replacement*/, File /*output*/, File /*made*/) {
+  return !faulted();
+}
+
 bool start_flush(File /*file*/) {
   return !faulted();
 }
@@ -246,6 +255,8 @@ Primitives primitives_for(const Ways& ways) {
   table.examine = examine;
   table.number = number;
   table.make = make;
+  table.make_like = make_like;
+  table.finish_like = finish_like;
   table.can_move = can_move;
   table.close = close;
   table.close_old = ways.close_old ? close_old : nullptr;
@@ -277,16 +288,18 @@ struct Outcome {
 /// The outputs of a run: their names, and the bytes a run writes into each.
 const std::vector<std::string> outputs = {"a", "b", "c"};
 
-/// Runs the replacement of every output the way the run does: each new file made and written,
-/// every old file checked, the names changed in order and put back last first where one cannot
-/// be, then settled; on a failure every new file left is dropped, and an output the run made
-/// only to hold its name is removed again where its handle still reaches it.
+/// Runs the replacement of every output as the run does, through the steps that the run calls:
+/// each new file made and written, finished, secured and put in place with the others; on a
+/// failure every new file left is dropped, twice, as a run that fails at its end may.
 Outcome replace_all() {
   std::vector<Replacement> replacements(outputs.size());
   std::vector<File> held;
   // Where nothing bears the name, the run holds no file there.
   for (const std::string& name : outputs)
     held.push_back(exists(name) ? File{static_cast<std::intptr_t>(name[0])} : File{});
+  std::vector<Pending> pending;
+  for (std::size_t at = 0; at < outputs.size(); ++at)
+    pending.push_back({&replacements[at], &held[at]});
   Outcome outcome;
   const auto said = [&] {
     for (const Replacement& replacement : replacements) {
@@ -296,9 +309,8 @@ Outcome replace_all() {
   };
   const auto abandon = [&] {
     outcome.reason = errno;
-    for (std::size_t at = 0; at < outputs.size(); ++at) {
-      drop_replacement(replacements[at]);
-    }
+    abandon_all(pending);
+    abandon_all(pending);
     said();
     return outcome;
   };
@@ -312,31 +324,14 @@ Outcome replace_all() {
     if (!finish_replacement(held[at], replacements[at]))
       return abandon();
   }
-  for (Replacement& replacement : replacements) {
-    if (!secure_replacement(replacement))
-      return abandon();
-  }
-  for (const Replacement& replacement : replacements) {
-    if (!can_put_in_place(replacement))
-      return abandon();
-  }
-  for (std::size_t at = 0; at < outputs.size(); ++at) {
-    if (put_in_place(held[at], replacements[at]))
-      continue;
-    const int reason = errno;
-    for (std::size_t back = at; back-- > 0;)
-      outcome.every_one_back = put_back(replacements[back]) && outcome.every_one_back;
-    errno = reason;
+  if (secure_all(pending) != no_output)
+    return abandon();
+  const Committed committed = commit_all(pending);
+  if (committed.failed != no_output) {
+    outcome.every_one_back = committed.not_put_back == 0;
     return abandon();
   }
-  for (Replacement& replacement : replacements)
-    settle(replacement);
-  for (std::size_t at = 0; at < outputs.size(); ++at) {
-    bool done = false;
-    for (std::size_t earlier = 0; earlier < at && !done; ++earlier)
-      done = same_folder(replacements[at], replacements[earlier]);
-    outcome.names_unsure = outcome.names_unsure || (!done && !secure_names(replacements[at]));
-  }
+  outcome.names_unsure = committed.names_unsure != no_output;
   outcome.succeeded = true;
   said();
   return outcome;
