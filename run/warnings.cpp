@@ -218,12 +218,13 @@ void say_line(Warnings& warnings, unsigned long line, unsigned long entries, con
     said.part(console, comment_line);
   } else if (several_addresses(kept)) {
     said.part(console, two_addresses);
-  } else if (const std::string_view digit = find_wide_digit(kept); !digit.empty()) {
-    // What the user typed for a digit, named: "not an address" alone leaves them to find it.
-    char room[3];
-    said.part(console, full_width_digit, shown_digit(console, digit, room));
   } else if (entries > 1 ? !is_address(kept.data(), kept.size()) : !address) {
-    said.part(console, not_address);
+    // What the user typed for a digit, named: "not an address" alone leaves them to find it.
+    constexpr bool names_digits = may_say("full_width_digit");
+    // cppcheck-suppress knownConditionTrueFalse ; the edition's messages, known when it is built
+    const std::string_view digit = names_digits ? find_wide_digit(kept) : std::string_view{};
+    char room[3];
+    said.part(console, digit.empty() ? not_address : full_width_digit, digit.empty() ? digit : shown_digit(console, digit, room));
   }
   // A last line without a line end that holds an address and nothing more.
   if (entries == 1 && said.length == 0 && kept.find(',') == std::string_view::npos)
