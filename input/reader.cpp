@@ -203,7 +203,9 @@ bool read_head(const char* at, LineMemory& memory) {
 bool read_tail(const char* at, LineMemory& memory) {
   unsigned fourth = 0;
   const char* const end = parsing::read_part<parsing::After::line_end>(at, fourth);
-  if (end == nullptr || fourth > 255)
+  // Nearly every broadcast address ends in an odd number, and every netmask, which a warning
+  // names, in an even one: the warnings look at those.
+  if (end == nullptr || fourth > 255 || (fourth & 1U) == 0)
     return false;
   // A CR that ends no line is for next_entry() to drop.
   const std::size_t line_end = *end == lf ? 1 : end[1] == lf ? 2 : 0;

@@ -64,16 +64,16 @@ bool next_parsed_entry(Reader& reader, std::string_view& text, Quad& quad, Parse
 // last one with the line before: a word compared with those bytes reads them, and only the
 // third number is read digit by digit. Each part is taken only from a line that held it as a
 // usual line does, so that any bytes equal to it read as it did.
-// Before any line, a line "0.0.0.0" LF, which holds for the lines that it matches.
+// Before any line, a line "0.0.0.1" LF, which holds for the lines that it matches.
 struct LineMemory {
   std::uint64_t head = word_of("0.0.");          ///< the bytes of a line's first two numbers and the points behind them, then zeros
   std::uint64_t head_mask = first_bytes(4);      ///< the bits of `head` that are those bytes
   std::size_t third = 4;                         ///< how many bytes those are: where the third number starts
-  std::uint64_t tail = word_of("0\n");           ///< the bytes of a fourth number and its line end, then zeros
+  std::uint64_t tail = word_of("1\n");           ///< the bytes of a fourth number and its line end, then zeros
   std::uint64_t tail_mask = first_bytes(2);      ///< the bits of `tail` that are those bytes
   std::size_t tail_digits = 1;                   ///< the fourth number's digits
   std::size_t tail_length = 2;                   ///< those and the line end
-  std::uint32_t outer = 0;                       ///< the record with the bytes of the first, second and fourth numbers, zero in the third's place
+  std::uint32_t outer = std::uint32_t{1} << byte_shift<std::uint32_t>(3);  ///< the record with the bytes of the first, second and fourth numbers, zero in the third's place
 };
 
 /// The usual lines that stand next in a reader's buffer, each an address and its line end, read where they stand.
@@ -95,12 +95,12 @@ namespace reading {
 /// Reads the first two numbers of a line at `at` and the points behind them into `memory`; false, leaving it as it was, where they are no such numbers up to 255.
 [[gnu::noinline]] bool read_head(const char* at, LineMemory& memory);
 
-/// Reads the fourth number of a line at `at` and its line end, LF or CR LF, into `memory`; false, leaving it as it was, where they are not so.
+/// Reads the fourth number of a line at `at`, odd, and its line end, LF or CR LF, into `memory`; false, leaving it as it was, where they are not so.
 [[gnu::noinline]] bool read_tail(const char* at, LineMemory& memory);
 
 }  // namespace reading
 
-/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, keeps what it tells of the next in `memory`, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
+/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255, the last odd, and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, keeps what it tells of the next in `memory`, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
 // The memory is the caller's, apart from the lines: a line that it cannot read is read into it
 // by a call, and the lines' place stays in registers.
 [[gnu::always_inline]] inline bool next_usual_line(UsualLines& lines, LineMemory& memory, std::string_view& text, AddressBytes& address) {
@@ -125,7 +125,9 @@ namespace reading {
   } else {
     AddressBytes read{};
     const std::size_t length = read_address(at, read);
-    if (length == 0)
+    // Nearly every broadcast address ends in an odd number, and every netmask, which a warning
+    // names, in an even one: the warnings look at those.
+    if (length == 0 || (read.word >> byte_shift<std::uint32_t>(3) & 1U) == 0)
       return false;
     const std::size_t end = at[length] == '\n' ? 1 : at[length + 1] == '\n' ? 2 : 0;
     // A CR that ends no line is for next_entry() to drop.

@@ -12,27 +12,40 @@ namespace vornak {
 namespace {
 
 Japanese japanese_of([[maybe_unused]] const LocaleSettings& settings) {
-  if constexpr (japanese_in_utf8) {
-    if (locale_is_utf8(settings.all, settings.ctype, settings.lang))
-      return Japanese::utf8;
-  }
-  if constexpr (japanese_in_euc_jp) {
-    if (locale_is_euc_jp(settings.all, settings.ctype, settings.lang))
-      return Japanese::euc_jp;
+  // Where code page 932 is all the edition shows, the settings name only the language.
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's encodings, known when it is built
+  if constexpr (japanese_in_utf8 || japanese_in_euc_jp) {
+    const Japanese japanese = japanese_in_locale(first_setting(settings.all, settings.ctype, settings.lang));
+    if ((japanese == Japanese::utf8 && !japanese_in_utf8) || (japanese == Japanese::euc_jp && !japanese_in_euc_jp))
+      return Japanese::none;
+    return japanese;
   }
   return Japanese::shift_jis;
 }
 
 }  // namespace
 
-Console open_console() {
+Console console_for(const LocaleSettings& out, const LocaleSettings& error) {
   Console console;
-  const LocaleSettings out = locale_settings(false);
-  const LocaleSettings error = locale_settings(true);
-  console.english = !locale_is_japanese(out.all, out.messages, out.lang, japanese_without_locale);
+  // The character type is asked only of Japanese messages, which may cost the C library a look
+  // at its locales; English is ASCII, which every character set shows.
+  if (!locale_is_japanese(out.all, out.messages, out.lang, japanese_without_locale))
+    return console;
   console.out = japanese_of(out);
   console.error = japanese_of(error);
+  // Japanese in a character set that has none would be garbage on the terminal: English, as the
+  // C locale's programs speak, reads right in any.
+  console.english = console.out == Japanese::none || console.error == Japanese::none;
   return console;
+}
+
+Console open_console() {
+  return console_for(locale_settings(false), locale_settings(true));
+}
+
+void say_on_error(Console& console) {
+  console.to_error = true;
+  console.out = console.error;
 }
 
 std::string_view text_of(const Console& console, const Message& message, [[maybe_unused]] bool error) {
@@ -52,11 +65,19 @@ std::string_view text_of(const Console& console, const Message& message, [[maybe
 
 namespace {
 
+/// Writes `bytes` to the stream that the console says on; false when they did not all arrive.
+bool write_said(const Console& console, std::string_view bytes) {
+  if (!console.to_error)
+    return write_standard_output(bytes);
+  write_standard_error(bytes);
+  return true;
+}
+
 void put(Console& console, std::string_view bytes) {
   if (bytes.size() > console.buffer.size() - console.used) {
     flush(console);
     if (bytes.size() > console.buffer.size()) {
-      if (!write_standard_output(bytes))
+      if (!write_said(console, bytes))
         console.failed = true;
       return;
     }
@@ -157,12 +178,12 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
   write_standard_error({line.data() + start, used - start});
 }
 
-void tell_line(std::string_view what, std::string_view value) {
-  tell_place({}, {}, what, value);
+void tell_line(std::string_view what, std::string_view value, std::string_view second) {
+  tell_place({}, {}, what, value, second);
 }
 
 bool flush(Console& console) {
-  if (console.used > 0 && !write_standard_output({console.buffer.data(), console.used}))
+  if (console.used > 0 && !write_said(console, {console.buffer.data(), console.used}))
     console.failed = true;
   console.used = 0;
   return !console.failed;

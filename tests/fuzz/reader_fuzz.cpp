@@ -21,7 +21,7 @@ std::unique_ptr<char[]> exact_copy(const std::string& text) {
   return bytes;
 }
 
-/// True when every line of `list` that next_usual_line() reads, against the lines before it, is an address that read_address() reads alone, and every line that it does not read is not.
+/// True when every line of `list` that next_usual_line() reads, against the lines before it, is an address ending in an odd number that read_address() reads alone, and every line that it does not read is not.
 // Over the whole list at once, where the reader's runs of lines, short in this build, would
 // keep few lines before each one.
 bool usual_lines_read_alone(const std::string& list) {
@@ -38,7 +38,8 @@ bool usual_lines_read_alone(const std::string& list) {
     vornak::AddressBytes alone{};
     const std::size_t length = vornak::read_address(bytes.data() + at, alone);
     const char* const end = bytes.data() + at + length;
-    const std::size_t line_end = length == 0 ? 0 : *end == '\n' ? 1 : end[1] == '\n' ? 2 : 0;
+    const bool odd = (alone.word >> vornak::byte_shift<std::uint32_t>(3) & 1U) != 0;
+    const std::size_t line_end = length == 0 || !odd ? 0 : *end == '\n' ? 1 : end[1] == '\n' ? 2 : 0;
     if (usual != (line_end != 0))
       return false;
     if (usual && (text.data() != bytes.data() + at || text.size() != length || address.word != alone.word ||
