@@ -147,10 +147,10 @@ bool begin_replacement(const char* name, File output, Replacement& replacement);
 /// The name of the file `left` of `replacement` as the user finds it, for a message; valid until the next call.
 const char* shown_name(const Replacement& replacement, const Left& left);
 
-/// Ends the new file, or the output written in place, once its last byte is written: what writes
 /// Starts writing out to the disk what the file the new bytes go to holds so far, where it keeps them; returns at once, and a failure is found again when the file is finished.
 void start_sending(const Replacement& replacement);
 
+/// Ends the new file, or the output written in place, once its last byte is written: what writes
 /// took from it given back, and its bytes on their way to the disk; false, with the reason, when that failed.
 bool finish_replacement(File output, Replacement& replacement);
 
