@@ -207,6 +207,7 @@ TEST(Reader, UsualLinesThatShareBytesWithTheLineBeforeAreTheEntriesItGives) {
       {"fourth number one digit longer", "10.0.1.255\n10.0.1.2555\n10.0.1.255\n"},
       {"fourth number one digit shorter", "10.0.1.255\n10.0.1.25\n10.0.1.2\n"},
       {"fourth number 256", "10.0.0.255\n10.0.0.256\n10.0.1.255\n"},
+      {"fourth number even, as a netmask's", "10.0.1.255\n10.0.1.254\n255.255.255.0\n10.0.1.253\n10.0.1.0\n"},
       {"third number 256", "10.0.255.255\n10.0.256.255\n10.0.1.255\n"},
       {"first numbers 256", "10.255.1.1\n10.256.1.1\n255.0.1.1\n256.0.1.1\n"},
       {"leading zeros", "10.0.1.255\n10.00.1.255\n010.0.1.255\n10.0.001.255\n10.0.1.0255\n10.0.1.255\n"},
