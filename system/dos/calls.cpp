@@ -162,7 +162,18 @@ bool flush(std::uint16_t handle) {
   Registers r;
   r.ax = 0x6800;
   r.bx = handle;
-  return call(r);
+  // A DOS before 3.30 has none, and writes the file out as it is closed: DOS 5 and later say
+  // "invalid function" for it, older ones return as they were.
+  return call(r) || r.ax == invalid_function;
+}
+
+bool reset_disks() {
+  if (faulted("disk_reset"))
+    return false;
+  Registers r;
+  r.ax = 0x0D00;
+  call(r);
+  return true;
 }
 
 bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date) {

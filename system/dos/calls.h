@@ -20,6 +20,7 @@ namespace vornak::dos {
 
 /// DOS error codes that the tool meets or reports itself.
 enum Error : std::uint16_t {
+  invalid_function = 0x01,
   file_not_found = 0x02,
   access_denied = 0x05,
   write_fault = 0x1D,  ///< also what the test build's fault seam reports
@@ -69,8 +70,12 @@ bool seek(std::uint16_t handle, Origin origin, std::int32_t offset, std::uint32_
 /// Closes the handle (function 3Eh).
 bool close(std::uint16_t handle);
 
-/// Writes what DOS holds of the file to the disk and its directory entry (function 68h).
+/// Writes what DOS holds of the file to the disk and its directory entry (function 68h, DOS 3.30
+/// and later); true where DOS has no such function, as a DOS before 3.30.
 bool flush(std::uint16_t handle);
+
+/// Writes every buffer that DOS holds, of every drive, to its disk (function 0Dh, which reports no error).
+bool reset_disks();
 
 /// The time and date of the file's last change, as its directory entry stores them (function 5700h).
 bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date);

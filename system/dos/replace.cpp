@@ -133,6 +133,19 @@ void set_error(int code) {
   dos::fail_with(static_cast<std::uint16_t>(code));
 }
 
+bool flush(File file) {
+  // DOS writes the file out as it is closed, but a disk cache (SMARTDRV) may keep it in memory
+  // for seconds yet: the commit writes it through before any name changes.
+  return dos::flush(static_cast<std::uint16_t>(file.handle));
+}
+
+bool flush_folder(const Place& /*place*/) {
+  // The renames' directory entries stay in DOS's buffers, or a disk cache's, until one is
+  // needed for something else: one reset writes out every buffer of every drive, and costs a
+  // run nothing where nothing waits. DOSBox writes each change through and returns at once.
+  return dos::reset_disks();
+}
+
 }  // namespace
 
 const Primitives platform_primitives = {
@@ -151,9 +164,8 @@ const Primitives platform_primitives = {
     shown,
     nullptr,  // release: nothing is held
     set_error,
-    nullptr,  // start_flush
-    nullptr,  // flush
-    nullptr,  // flush_folder
+    nullptr,  // start_flush: DOS writes nothing behind a program's back, so the commit waits alone
+    flush, flush_folder,
     false,
 };
 

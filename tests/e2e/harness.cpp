@@ -151,6 +151,7 @@ const std::vector<CallRule> call_rules = {
     {"remove", Aftermath::removal},                      // MS-DOS
     {"write standard output", Aftermath::standard_output},
     {"fsync folder", Aftermath::names_on_disk},  // Linux
+    {"disk_reset", Aftermath::names_on_disk},    // MS-DOS
 };
 
 /// The rule for the call `name`, or nullptr.
