@@ -67,7 +67,9 @@ void put(Console& console, std::string_view bytes) {
 
 }  // namespace
 
-void say(Console& console, std::string_view line) {
+// Out of line: its copies, inlined where the run says each line, took more of MS-DOS's one
+// segment than its calls.
+[[gnu::noinline]] void say(Console& console, std::string_view line) {
   // cppcheck-suppress knownConditionTrueFalse ; the platform's line end, known when it is built
   if constexpr (line_end == "\r\n") {
     put(console, line);

@@ -15,7 +15,8 @@ const char* behind(const char* argument, const char* prefix) {
 }
 
 /// True when `argument` is `word`.
-bool is(const char* argument, const char* word) {
+// Out of line: its copies, inlined for each option, took more of MS-DOS's one segment than its calls.
+[[gnu::noinline]] bool is(const char* argument, const char* word) {
   const char* const rest = behind(argument, word);
   return rest != nullptr && *rest == '\0';
 }

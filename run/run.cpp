@@ -89,6 +89,19 @@ bool refuse_standard_streams(const Console& console, const char* list_name, cons
   return false;
 }
 
+/// `status`, or 1 where the folder that -C left, which outlives the program, could not be made
+/// current again: said on standard error with the reason, once the run has said its result.
+int with_folder_given_back(const Console& console, int status) {
+  if constexpr (folder_outlives_run) {
+    if (const char* const folder = vornak::give_folder_back()) {
+      tell(folder, error_text(last_error()));
+      tell(console, directory_back);
+      return 1;
+    }
+  }
+  return status;
+}
+
 /// Refuses an option the tool does not have, or one left without its value, as GNU tools do.
 int refuse_option(const Console& console, const Options& options) {
   tell_line(text_of(console, options.request == Request::refuse ? unknown_option : missing_argument, true), options.unknown);
@@ -303,7 +316,7 @@ int run(Arguments arguments) {
   if (list_name != nullptr && !check && !failure.message &&
       refuse_standard_streams(console, list_name, files, list_opened, true)) {
     close_file(files.list.file);
-    return 1;
+    return with_folder_given_back(console, 1);
   }
   for (std::size_t at = 0; at < options.ignored.count; ++at)
     tell(options.ignored.values[at], text_of(console, ignored_argument, true));
@@ -349,7 +362,7 @@ int run(Arguments arguments) {
   if (failure.message == &interruption || failure.message == &interruption_in_place)
     end_interrupted();
   // A check fails on a warning: a list that the run would take otherwise than meant.
-  return said_all && !failure.message && !(check && warnings.given > 0) ? 0 : 1;
+  return with_folder_given_back(console, said_all && !failure.message && !(check && warnings.given > 0) ? 0 : 1);
 }
 
 }  // namespace vornak

@@ -156,7 +156,7 @@ bool close(std::uint16_t handle) {
   return call(r);
 }
 
-bool flush(std::uint16_t handle) {
+[[gnu::noinline]] bool flush(std::uint16_t handle) {
   if (faulted("flush"))
     return false;
   Registers r;
@@ -201,7 +201,7 @@ bool device_info(std::uint16_t handle, std::uint16_t& info) {
   return true;
 }
 
-bool remove(const char* name) {
+[[gnu::noinline]] bool remove(const char* name) {
   if (faulted("remove"))
     return false;
   Registers r;
@@ -232,8 +232,8 @@ bool get_attributes(const char* name, std::uint16_t& attributes) {
   return true;
 }
 
-bool change_directory(const char* name) {
-  if (faulted("chdir"))
+bool change_directory(const char* name, const char* seam) {
+  if (faulted(seam))
     return false;
   Registers r;
   r.ax = 0x3B00;
@@ -315,7 +315,7 @@ OutsideSeam::~OutsideSeam() {
   outside_seam = was_;
 }
 
-bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector, unsigned char (&bytes)[512]) {
+[[gnu::noinline]] bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector, unsigned char (&bytes)[512]) {
   if (faulted("read_sector"))
     return false;
   std::uint32_t eax = 0x0201;
@@ -324,6 +324,25 @@ bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, s
   std::uint32_t edx = static_cast<std::uint32_t>(head) << 8 | disk;
   bool carry = false;
   asm volatile("clc\n\tint $0x13" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry) : : "esi", "edi", "memory");
+  if (carry)
+    last_failure = 0x15;
+  return !carry;
+}
+
+bool read_boot_sector(std::uint8_t drive, unsigned char (&bytes)[512]) {
+  if (faulted("read_boot_sector"))
+    return false;
+  std::uint32_t eax = drive;
+  std::uint32_t ebx = offset(bytes);
+  std::uint32_t ecx = 1;
+  std::uint32_t edx = 0;
+  bool carry = false;
+  // INT 25h may change every register but the segment registers, and returns with the flags it
+  // was called with still on the stack.
+  asm volatile("pushl %%ebp\n\tclc\n\tint $0x25\n\tpopw %%bp\n\tpopl %%ebp"
+               : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry)
+               :
+               : "esi", "edi", "memory");
   if (carry)
     last_failure = 0x15;
   return !carry;
@@ -383,7 +402,7 @@ void exit(std::uint8_t status) {
   }
 }
 
-bool environment(const char* name, char* value, std::size_t size) {
+[[gnu::noinline]] bool environment(const char* name, char* value, std::size_t size) {
   // The environment's segment is at 2Ch in the PSP; it holds NAME=VALUE strings up to an empty one.
   const std::uint16_t segment = *reinterpret_cast<const std::uint16_t*>(0x2C);
   constexpr std::uint16_t end = 0x7FF0;

@@ -116,6 +116,10 @@ std::string_view error_text(int code) {
       return "file exists";
     case dos::name_held:
       return "a volume label or a directory bears this name";
+    case dos::label_unseen:
+      return "no reading shows whether a volume label bears this name";
+    case dos::path_too_long:
+      return "the path is too long for DOS";
     default:
       return "DOS error";
   }
@@ -124,7 +128,7 @@ std::string_view error_text(int code) {
 // Outside the seam: a test of a failed call must still read what the run said. A stream into a
 // file on a disk is guarded as the outputs are: DOSBox's FAT driver would give it a cluster that
 // another file holds when none is free.
-bool write_standard_output(std::string_view bytes) {
+[[gnu::noinline]] bool write_standard_output(std::string_view bytes) {
   dos::watch_stream(1);
   return write_all(File{1}, bytes.data(), bytes.size(), nullptr);
 }
@@ -132,6 +136,9 @@ bool write_standard_output(std::string_view bytes) {
 void write_standard_error(std::string_view bytes) {
   dos::watch_stream(2);
   write_all(File{2}, bytes.data(), bytes.size(), nullptr);
+#ifdef VORNAK_FAULTS
+  dos::log_standard_error(bytes.data(), bytes.size());
+#endif
 }
 
 bool interrupted() {

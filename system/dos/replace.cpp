@@ -52,11 +52,14 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
     why = InPlace::not_regular;
     return true;
   }
-  // The old file could go aside, but neither it nor the new one could then take the name.
+  // The old file could go aside, but neither it nor the new one could then take the name: a
+  // label that may bear it keeps the old file where it is.
   if (!dos::canonical(name, path))
     return false;
-  if (dos::label_bears(path)) {
-    dos::fail_with(dos::name_held);
+  const dos::Label label = dos::label_of(path);
+  if (label != dos::Label::other) {
+    if (label != dos::Label::failed)
+      dos::fail_with(label == dos::Label::bears ? dos::name_held : dos::label_unseen);
     return false;
   }
   // Made with the old file's attributes: DOSBox sets none on a file that exists.
@@ -134,15 +137,16 @@ void set_error(int code) {
 }
 
 bool flush(File file) {
-  // DOS writes the file out as it is closed, but a disk cache (SMARTDRV) may keep it in memory
-  // for seconds yet: the commit writes it through before any name changes.
+  // The commit writes out what DOS holds of the file, its directory entry with it, as a close
+  // would: a name that a power loss keeps must lead to whole bytes.
   return dos::flush(static_cast<std::uint16_t>(file.handle));
 }
 
 bool flush_folder(const Place& /*place*/) {
-  // The renames' directory entries stay in DOS's buffers, or a disk cache's, until one is
-  // needed for something else: one reset writes out every buffer of every drive, and costs a
-  // run nothing where nothing waits. DOSBox writes each change through and returns at once.
+  // The renames' directory sectors stay in DOS's buffers, or in a disk cache such as SMARTDRV's,
+  // until they are needed for something else. One disk reset, which every such cache honours,
+  // writes out every buffer of every drive and returns once they are on the disks: it costs a
+  // run no more than those writes. DOSBox keeps no buffers and returns at once.
   return dos::reset_disks();
 }
 
@@ -164,7 +168,7 @@ const Primitives platform_primitives = {
     shown,
     nullptr,  // release: nothing is held
     set_error,
-    nullptr,  // start_flush: DOS writes nothing behind a program's back, so the commit waits alone
+    nullptr,  // start_flush: DOS starts no write to leave running; the commit writes and waits at once
     flush, flush_folder,
     false,
 };
