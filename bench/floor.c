@@ -6,7 +6,9 @@
  * created 0600 and given the old file's mode; the bytes in writes of 32 KiB, one file after
  * another; the close checked, since a full disk may only tell there. Once all are written, each
  * new file exchanged with the old (renameat2 RENAME_EXCHANGE), and once all four are in place,
- * each old file removed. Where the file system has no exchange, the old file keeps a second name
+ * each old file removed, and the folder flushed. Each new file's bytes go to the disk before
+ * any name changes: writeback started once a file is written, then waited for before the first
+ * exchange, as the tool does. Where the file system has no exchange, the old file keeps a second name
  * while the new one is renamed over it, as the tool falls back to.
  * With -c, the sources are not read but only measured: each write takes the first bytes of one
  * buffer, which stays in the processor's cache as the tool's buffers do, so that no mapping and
@@ -175,8 +177,15 @@ int main(int argc, char** argv) {
   }
   if (in_turn && write_in_turn(made, count) != 0)
     return 1;
+  /* Each file's writeback started as soon as it is written, then every one waited for and
+   * closed before the first exchange: the new bytes are on the disk before any name changes. */
   for (int at = 0; at < count; ++at) {
-    if ((!in_turn && write_all(made[at], outputs[at].bytes, outputs[at].size) != 0) || close(made[at]) != 0)
+    if ((!in_turn && write_all(made[at], outputs[at].bytes, outputs[at].size) != 0) ||
+        sync_file_range(made[at], 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+      return 1;
+  }
+  for (int at = 0; at < count; ++at) {
+    if (fdatasync(made[at]) != 0 || close(made[at]) != 0)
       return 1;
   }
   for (int at = 0; at < count; ++at) {
@@ -195,5 +204,9 @@ int main(int argc, char** argv) {
     if (unlink(outputs[at].exchanged ? outputs[at].new_name : outputs[at].aside_name) != 0)
       return 1;
   }
+  /* The new names, and the old files' removal, on the disk before the run is done. */
+  int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || fsync(folder) != 0 || close(folder) != 0)
+    return 1;
   return 0;
 }

@@ -2,8 +2,9 @@
 # Speed and memory of a whole run against its floor: the same system work and nothing else.
 # On Linux (bench/floor.c -c -l): the list read whole in the tool's 32 KiB reads, then four new
 # files of the outputs' sizes written in 32 KiB writes, one file after another, from one buffer in
-# the processor's cache, as the tool's buffers are, each exchanged with its old file and the old
-# ones removed at the end; processor time and wall time, at 65534 entries and at 10. Also against
+# the processor's cache, as the tool's buffers are, each on the disk before the first exchange
+# with its old file (writeback started as it is written, then waited for), the old ones removed
+# at the end and the folder flushed; processor time and wall time, at 65534 entries and at 10. Also against
 # the floor that writes a run's own bytes, mapped into memory, and against one that writes as the
 # tool does: in writes of its buffer's size, VORNAK_BENCH_WRITE bytes (131072 unless set, the
 # Linux build's), the four files in turn. On MS-DOS, where VORNAK.EXE is given and DOSBox installed

@@ -49,26 +49,31 @@ std::size_t from_utf16(Reader& reader, char* start, std::size_t got) {
 
 /// Reads what has arrived behind the bytes in the buffer, up to a Ctrl-Z.
 void read_more(Reader& reader) {
-  char* const start = reader.buffer.data() + reader.filled;
+  char* start = reader.buffer.data() + reader.filled;
   // What has arrived, not a full buffer: from a pipe, a Ctrl-Z must end the list at once.
   const long read = read_list(reader.file, start, list_front + list_buffer_size - reader.filled);
   if (read <= 0) {
     reader.ended = true;
-    reader.failed = read < 0;
-    if (read < 0)
-      reader.error = last_error();
+    // A UTF-16 list that ends inside a character was cut short, or is no UTF-16 at all.
+    reader.failed = read < 0 || reader.odd;
+    reader.error = read < 0 ? last_error() : 0;
     return;
   }
   auto got = static_cast<std::size_t>(read);
   // Notepad's "Unicode" starts with a mark of the byte order, FF FE, other editors' with FE FF:
-  // looked for before a Ctrl-Z is, which may be half of a UTF-16 character.
-  if (reader.filled == list_front && !reader.begun && reader.utf16 == 0 && got >= 2) {
-    const auto a = static_cast<unsigned char>(start[0]);
-    const auto b = static_cast<unsigned char>(start[1]);
+  // looked for before a Ctrl-Z is, which may be half of a UTF-16 character. A pipe may bring
+  // the mark's first byte alone, and the second with the next read.
+  char* const list_start = reader.buffer.data() + list_front;
+  const std::size_t before = reader.filled - list_front;
+  if (!reader.begun && reader.utf16 == 0 && before < 2 && before + got >= 2) {
+    const auto a = static_cast<unsigned char>(list_start[0]);
+    const auto b = static_cast<unsigned char>(list_start[1]);
     if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) {
       reader.utf16 = a == 0xFF ? 1 : 2;
-      got -= 2;
-      std::memmove(start, start + 2, got);
+      got = before + got - 2;
+      std::memmove(list_start, list_start + 2, got);
+      reader.filled = list_front;
+      start = list_start;
     }
   }
   if (reader.utf16 != 0)

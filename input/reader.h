@@ -24,14 +24,14 @@ constexpr std::size_t list_front = entry_chunk;
 struct Reader {
   File file;
   bool ended = false;     ///< end of file, a Ctrl-Z, or a read error was met
-  bool failed = false;    ///< the file could not be read
+  bool failed = false;    ///< the file could not be read, or is UTF-16 that ends inside a character or holds one beyond ASCII
   int error = 0;          ///< why, as the platform said it
   bool line_ended = false;  ///< the entry last handed out ended its line
   unsigned long lines_ended = 0;  ///< line ends taken so far, the last entry's among them
   bool has_nul = false;   ///< the buffer holds a NUL byte somewhere
   bool begun = false;     ///< the start of the list has been looked at for a byte-order mark
   unsigned char utf16 = 0;  ///< 1 for a list in UTF-16 little-endian, 2 big-endian, 0 for bytes as they are
-  bool odd = false;       ///< a UTF-16 list's last read ended inside a character, whose first byte is `half`
+  bool odd = false;       ///< a UTF-16 list's last read ended inside a character, whose first byte is `half`; at the list's end, `failed` with `error` 0
   char half = 0;
   bool beyond_ascii = false;  ///< the UTF-16 list holds a character beyond ASCII (then `failed`, `error` 0)
   std::size_t next = list_front;    ///< first byte not yet taken

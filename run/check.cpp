@@ -18,9 +18,9 @@ namespace vornak {
   // The numbers of a large list make the line wider than a narrow screen, which standard output
   // shares with standard error: it is broken between its parts, behind a separator, each line
   // as full as fits (a Shift_JIS byte takes a column), and a separator's blank goes with the break.
-  // Both separators are two bytes in either language.
+  // The separator is two bytes in either language. The first two parts and the next are always
+  // narrower than the screen, so the line never breaks at the part separator that ends the second.
   const char* const comma = text_of(console, separator, false).data();
-  const char* const stop = text_of(console, part_separator, false).data();
   std::size_t start = 0;     // of the line not yet said
   std::size_t part_end = 0;  // behind the last separator
   const auto width = [&](std::size_t end) { return end - start - (line[end - 1] == ' ' ? 1 : 0); };
@@ -29,8 +29,7 @@ namespace vornak {
     const bool ended = *at == '\0';
     // cppcheck-suppress knownConditionTrueFalse ; the edition's screen, known when it is built
     if constexpr (error_columns > 0) {
-      if (used >= 2 && (ended || (line[used - 2] == comma[0] && line[used - 1] == comma[1]) ||
-                        (line[used - 2] == stop[0] && line[used - 1] == stop[1]))) {
+      if (used >= 2 && (ended || (line[used - 2] == comma[0] && line[used - 1] == comma[1]))) {
         if (width(used) > error_columns && part_end > start) {
           say(console, {line + start, width(part_end)});
           start = part_end;

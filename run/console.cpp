@@ -101,8 +101,10 @@ void tell(const Console& console, const Message& message) {
   write_standard_error(line_end);
 }
 
-void tell(std::string_view where, std::string_view what, std::string_view value, std::string_view second) {
-  tell_place(where, {}, what, value, second);
+// Out of line, as say() is.
+[[gnu::noinline]] void tell(std::string_view where, std::string_view what, std::string_view value, std::string_view second) {
+  // An empty name that the user gave is shown as GNU tools show it, so that the line names it.
+  tell_place(where.empty() ? "''" : where, {}, what, value, second);
 }
 
 void tell_place(std::string_view where, std::string_view place, std::string_view what, std::string_view value,

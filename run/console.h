@@ -48,7 +48,7 @@ void tell_line(std::string_view what, std::string_view value = {});
 /// Writes `message` to standard error as one line.
 void tell(const Console& console, const Message& message);
 
-/// Writes the line "vornak: <where>: <what>" to standard error, `what` with its first %s replaced by `value` and its second by `second`.
+/// Writes the line "vornak: <where>: <what>" to standard error (an empty `where` shown as ''), `what` with its first %s replaced by `value` and its second by `second`.
 void tell(std::string_view where, std::string_view what, std::string_view value = {}, std::string_view second = {});
 
 /// As tell(), with `place` (":7") written right behind `where`; "vornak: <what>" alone where both are empty.

@@ -39,8 +39,10 @@ bool finish_writing(Output& output) {
   flush(stream);
   if (stream.failed)
     return false;
-  // Cut only now, once every byte is written: a file that cannot be replaced must be.
-  const bool done = (output.replacement.in_place == InPlace::no || cut_file(stream.file, stream.length)) &&
+  // Cut only now, once every byte is written: a file that cannot be replaced must be. Then
+  // given back what its writes took, as a new file is.
+  const bool in_place = output.replacement.in_place != InPlace::no;
+  const bool done = (!in_place || (cut_file(stream.file, stream.length) && finish_in_place(output.held, output.replacement))) &&
                     finish_replacement(output.held, output.replacement);
   if (!done) {
     stream.failed = true;
@@ -49,35 +51,7 @@ bool finish_writing(Output& output) {
   return done;
 }
 
-bool secure(Output& output) {
-  if (secure_replacement(output.replacement))
-    return true;
-  output.stream.failed = true;
-  output.stream.error = last_error();
-  return false;
-}
-
-bool commit(Output& output) {
-  if (output.replacement.in_place != InPlace::no)
-    return true;
-  return put_in_place(output.held, output.replacement);
-}
-
-bool undo(Output& output) {
-  if (!output.replacement.placed)
-    return true;
-  return put_back(output.replacement);
-}
-
-void settle(Output& output) {
-  if (output.replacement.placed)
-    vornak::settle(output.replacement);
-}
-
-void abandon(Output& output) {
-  // Written in place, the output is its own new file, which close() closes.
-  if (output.replacement.in_place == InPlace::no)
-    drop_replacement(output.replacement);
+void remove_if_created(Output& output) {
   if (output.created && output.held.is_open())
     remove_created(output.name, output.held);
 }

@@ -33,23 +33,11 @@ bool begin(Output& output, bool* stopped);
 /// True once bytes of this run reached the output itself, written in place: the old bytes are gone.
 bool changed_in_place(const Output& output);
 
-/// Writes out the buffer, cuts the output written in place, and starts its bytes on their way to the disk; false when a byte may be lost.
+/// Writes out the buffer, cuts the output written in place and gives it back what its writes took, and starts its bytes on their way to the disk; false when a byte may be lost.
 bool finish_writing(Output& output);
 
-/// Waits until the finished output's bytes are on the disk, and closes its new file; false when a byte may be lost.
-bool secure(Output& output);
-
-/// Puts the new file at the output's name, the old one aside until settle(), where not written in place; false when the name is unchanged.
-bool commit(Output& output);
-
-/// Undoes commit(); false when the old file could not be put back.
-bool undo(Output& output);
-
-/// Removes the old file that commit() kept aside.
-void settle(Output& output);
-
-/// Removes the new file, if one is left, and the output itself where the run only created it.
-void abandon(Output& output);
+/// Removes the output where the run only created it, to write it in place, and it still bears its name.
+void remove_if_created(Output& output);
 
 /// Closes the file held at the name; false when that failed for an output written in place.
 bool close(Output& output);

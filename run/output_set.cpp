@@ -138,17 +138,14 @@ void tell_in_place(const Output& output, const Console& console) {
     tell(output.name, text_of(console, *why, true));
 }
 
-/// Waits until the folders' new names are on the disk, each folder once; the failure says which output's folder failed.
-Failure secure_names(const OutputSet& outputs) {
-  for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
-    const Replacement& replacement = outputs.each[slot].replacement;
-    bool done = false;
-    for (std::size_t earlier = 0; earlier < slot && !done; ++earlier)
-      done = same_folder(replacement, outputs.each[earlier].replacement);
-    if (!done && !secure_names(replacement))
-      return {&names_not_durable, setup_files[slot].name, last_error()};
-  }
-  return {};
+/// The outputs as the replacement of them all takes them.
+// Out of line: its copies, inlined where the run asks for them, took more of MS-DOS's one
+// segment than its calls.
+[[gnu::noinline]] std::array<Pending, format_count> pending(OutputSet& outputs) {
+  std::array<Pending, format_count> each{};
+  for (std::size_t slot = 0; slot < each.size(); ++slot)
+    each[slot] = {&outputs.each[slot].replacement, &outputs.each[slot].held};
+  return each;
 }
 
 }  // namespace
@@ -195,44 +192,35 @@ Failure finish_outputs(OutputSet& outputs) {
     if (!finish_writing(outputs.each[slot]))
       return first_write_failure(outputs);
   }
-  // Every file's bytes on their way before the first wait: the disk takes them together.
-  for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
-    if (!secure(outputs.each[slot]))
-      return first_write_failure(outputs);
-  }
-  for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
-    const Output& output = outputs.each[slot];
-    if (output.replacement.in_place == InPlace::no && !can_put_in_place(output.replacement))
-      return write_failure(slot);
-  }
-  return {};
+  const std::size_t failed = secure_all(pending(outputs));
+  return failed == no_output ? Failure{} : write_failure(failed);
 }
 
 Failure commit_outputs(OutputSet& outputs, const Console& console) {
-  for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
-    if (commit(outputs.each[slot]))
-      continue;
-    const Failure failure = write_failure(slot);
-    for (std::size_t back = slot; back-- > 0;) {
+  const Committed committed = commit_all(pending(outputs));
+  if (committed.failed != no_output) {
+    const Failure failure = write_failure(committed.failed);
+    for (std::size_t back = committed.failed; back-- > 0;) {
       // Rare, and said: this one file stays new beside old ones.
-      if (!undo(outputs.each[back])) {
+      if ((committed.not_put_back & (1U << back)) != 0) {
         outputs.mixed = true;
         tell(setup_files[back].name, text_of(console, not_put_back, true));
       }
     }
     return failure;
   }
-  for (Output& output : outputs.each)
-    settle(output);
-  return secure_names(outputs);
+  if (committed.names_unsure != no_output)
+    return {&names_not_durable, setup_files[committed.names_unsure].name, last_error()};
+  return {};
 }
 
 bool abandon_outputs(OutputSet& outputs) {
   bool changed = false;
-  for (Output& output : outputs.each) {
+  for (const Output& output : outputs.each)
     changed = changed || changed_in_place(output);
-    abandon(output);
-  }
+  abandon_all(pending(outputs));
+  for (Output& output : outputs.each)
+    remove_if_created(output);
   return changed;
 }
 

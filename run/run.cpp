@@ -121,10 +121,14 @@ bool list_is_named(File list) {
   return std::any_of(setup_files.begin(), setup_files.end(), [&](const SetupFile& file) { return is_list(list, file.name); });
 }
 
+/// The refusal of a list that is one of the outputs.
+Failure list_is_an_output(const char* list_name) {
+  return {&same_file, list_name, 0, &list_is_output};
+}
+
 /// Opens the outputs once the list is open; nothing is written before all of that has succeeded.
 Failure open_all(Files& all, const char* list_name, const Console& console) {
   const File list = all.list.file;
-  const Failure list_is_an_output{&same_file, list_name, 0, &list_is_output};
   // A list that is a plain file, which the system tells apart from every other open file, is
   // compared with the outputs by their open files once they are open, and no name is asked.
   // Any other (a FIFO, a device, or any list on MS-DOS) is asked of the outputs' names before
@@ -132,14 +136,14 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   // own list.
   const bool by_handle = same_regular_file(list, list);
   if (!by_handle && list_is_named(list))
-    return list_is_an_output;
+    return list_is_an_output(list_name);
   if (const Failure failure = wait_for(all, list_name); failure.message)
     return failure;
   const Failure opened = open_each_output(all.outputs);
   // An output that cannot be opened, or that is another, may still be the list, and the list's
   // refusal is what the run says then, as where the names are asked first.
   if (by_handle && (opened.message ? list_is_named(list) : some_output_is(all.outputs, list)))
-    return list_is_an_output;
+    return list_is_an_output(list_name);
   if (opened.message)
     return opened;
   return ready_outputs(all.outputs, console);
@@ -184,6 +188,13 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   return 1 + taken;
 }
 
+/// The tool's own reason why the list could not be read to its end, where the system gave none.
+const Message* list_reason(const Reader& list) {
+  if (list.beyond_ascii)
+    return &utf16_list;
+  return list.error == 0 && list.odd ? &utf16_odd : nullptr;
+}
+
 /// Writes the setup files from the whole list, warning about its lines that are no address.
 Failure write_all(Files& all, Warnings& warnings) {
   OutputSet& outputs = all.outputs;
@@ -214,14 +225,15 @@ Failure write_all(Files& all, Warnings& warnings) {
   if (interrupted())
     return {&interruption};
   if (all.list.failed)
-    return {&input_read, warnings.list_name, all.list.error, all.list.beyond_ascii ? &utf16_list : nullptr};
+    return {&input_read, warnings.list_name, all.list.error, list_reason(all.list)};
   finish_warnings(warnings, all.list, text, quad, address);
   for_each_format([&](auto at) { write_end<at>(outputs.each[at].stream, number); });
   return first_write_failure(outputs);
 }
 
 /// Answers --help and --version, which write no file.
-int answer(Console& console, Request request) {
+// Out of line: inlined into the run, it took more of MS-DOS's one segment than its call.
+[[gnu::noinline]] int answer(Console& console, Request request) {
   for (const auto line : banner)
     say(console, line);
   if (request == Request::show_help) {
@@ -235,7 +247,9 @@ int answer(Console& console, Request request) {
 
 /// Reads the open list as a run does, each output a stream that only counts its bytes.
 Failure check_list(Files& files, const char* list_name, Warnings& warnings) {
-  Failure failure = wait_for(files, list_name);
+  // Refused as the run refuses it, so that a script can trust a check; asked of the outputs'
+  // names, as the run asks of a list that is no plain file, since a check opens no output.
+  Failure failure = list_is_named(files.list.file) ? list_is_an_output(list_name) : wait_for(files, list_name);
   if (!failure.message)
     failure = write_all(files, warnings);
   for (Output& output : files.outputs.each)
@@ -312,8 +326,9 @@ int run(Arguments arguments) {
   Failure failure;
   if (list_name != nullptr && options.directory != nullptr && !change_folder(options.directory))
     failure = {says_folder ? &directory_change_windows : &directory_change, options.directory, last_error()};
-  // A check writes nothing to the outputs, whatever standard output is.
-  if (list_name != nullptr && !check && !failure.message &&
+  // A check is refused as the run is, though it writes nothing to the outputs: what it said
+  // would go into one of them, and a script must be able to trust it.
+  if (list_name != nullptr && !failure.message &&
       refuse_standard_streams(console, list_name, files, list_opened, true)) {
     close_file(files.list.file);
     return with_folder_given_back(console, 1);

@@ -28,6 +28,8 @@ bool injected_fault(const char* call) {
   static unsigned long count = 0;
   // The calls that fail, as VORNAK_FAIL_CALL lists them ("7" or "7,12"); 0 for none.
   static unsigned long failing[4] = {};
+  // The call before which the run stops itself, as VORNAK_STOP_CALL names it; 0 for none.
+  static unsigned long stopping = 0;
   static bool read = false;
   // The report's own calls are neither counted nor failed.
   static bool reporting = false;
@@ -46,10 +48,17 @@ bool injected_fault(const char* call) {
         }
       }
     }
+    if (fault_setting("VORNAK_STOP_CALL", digits, sizeof digits)) {
+      for (const char* digit = digits; *digit >= '0' && *digit <= '9'; ++digit)
+        stopping = stopping * 10 + static_cast<unsigned long>(*digit - '0');
+    }
   }
-  if (failing[0] == 0)
+  if (failing[0] == 0 && stopping == 0)
     return false;
   ++count;
+  // Held where it stands, for a test that cuts the power to the disk at this moment.
+  if (count == stopping)
+    stop_for_test();
   bool fails = false;
   for (const unsigned long number : failing)
     fails = fails || number == count;

@@ -35,7 +35,7 @@ inline std::size_t fault_line(unsigned long count, const char* call, char (&line
 
 #ifdef VORNAK_FAULTS
 /// True when this call to the system, counted from 1, is the one VORNAK_FAIL_CALL names.
-/// It then says "vornak: test fault at call N (`call`)" and sets the platform's last error.
+/// Before the call that VORNAK_STOP_CALL names, the run stops itself. A failing call says "vornak: test fault at call N (`call`)" and sets the platform's last error.
 bool injected_fault(const char* call);
 
 /// True where the test build acts as if the file system had no `feature` ("exchange", "link"), as VORNAK_LACKS names them.
@@ -51,6 +51,9 @@ void report_fault(const char* line, std::size_t size);
 
 /// Sets the platform's last error to what an injected fault reports.
 void set_fault_error();
+
+/// Stops the run until the test lets it go on or ends it (VORNAK_STOP_CALL), where the platform can.
+void stop_for_test();
 #else
 /// Never, outside the test build.
 constexpr bool injected_fault(const char* /*call*/) {

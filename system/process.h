@@ -15,8 +15,9 @@ struct Arguments {
   const char* const* values = nullptr;
 };
 
-/// Readies the process and returns its arguments: a closed standard descriptor held so that no
-/// file takes its place, broken pipes and size limits as failed writes, a request to stop noted.
+/// Readies the process and returns its arguments: a closed standard descriptor noted (a closed
+/// standard input is no list) and held so that no file takes its place, broken pipes and size
+/// limits as failed writes, a request to stop noted.
 Arguments start_up(int argc, char** argv);
 
 /// True where a slash marks an option ("/?"), as on Windows and MS-DOS.

@@ -6,6 +6,9 @@ const Primitives* primitives = &platform_primitives;
 
 namespace {
 
+/// Removes the new file where it is not in place.
+void drop_replacement(Replacement& replacement);
+
 /// Names tried before a run gives up on finding a free one.
 constexpr unsigned attempts = 100;
 
@@ -15,7 +18,8 @@ void release(Place& place) {
 }
 
 /// Notes that the file under `role` stays, holding `holds`.
-void leave(Replacement& replacement, Role role, Holds holds) {
+// Out of line: its copies took more of MS-DOS's one segment than its calls.
+[[gnu::noinline]] void leave(Replacement& replacement, Role role, Holds holds) {
   if (replacement.left_count < sizeof replacement.left / sizeof replacement.left[0])
     replacement.left[replacement.left_count++] = {role, holds, role == Role::aside ? replacement.aside : replacement.fresh};
 }
@@ -129,105 +133,13 @@ bool keeps_bytes(const Replacement& replacement) {
   return replacement.file.is_open() && replacement.in_place != InPlace::not_regular;
 }
 
-}  // namespace
-
-bool begin_replacement(const char* name, File output, Replacement& replacement) {
-  const Primitives& p = *primitives;
-  // No file of its own until one is made: a replacement dropped before that closes nothing.
-  replacement = {};
-  replacement.no_old = !output.is_open();
-  InPlace why = InPlace::no;
-  if (!p.examine(name, output, replacement.place, why))
-    return false;
-  if (why == InPlace::no) {
-    File made;
-    Result result = Result::taken;
-    for (unsigned attempt = 0; attempt < attempts && result == Result::taken; ++attempt) {
-      replacement.fresh = p.number(Role::fresh, attempt);
-      result = p.make(replacement, Role::fresh, output, made);
-    }
-    if (result == Result::done) {
-      replacement.made = true;
-      replacement.file = made;
-      const bool like = fat_only || replacement.no_old || p.make_like == nullptr || p.make_like(replacement, output, made, why);
-      // cppcheck-suppress knownConditionTrueFalse ; make_like sets `why` through its reference
-      if (like && why == InPlace::no)
-        return true;
-      // cppcheck-suppress knownConditionTrueFalse ; and may fail
-      if (!like) {
-        drop_replacement(replacement);
-        return false;
-      }
-      p.close(replacement.file);
-      remove_or_leave(replacement, Role::fresh, Holds::nothing);
-    } else if (result == Result::refused) {
-      why = InPlace::folder;
-    } else {
-      release(replacement.place);
-      return false;
-    }
-  }
-  // Written where it stands: the place stays known, for a platform that watches its writes.
-  release(replacement.place);
-  replacement.made = false;
-  replacement.file = output;
-  replacement.in_place = why;
-  // Where nothing bore the name, the output is made and readied by the run.
-  return p.ready_in_place == nullptr || !output.is_open() || p.ready_in_place(replacement, output);
-}
-
-bool finish_replacement(File output, Replacement& replacement) {
-  const Primitives& p = *primitives;
-  const bool replaced = replacement.in_place == InPlace::no;
-  if (replaced && !fat_only && !replacement.no_old && p.finish_like != nullptr &&
-      !p.finish_like(replacement, output, replacement.file)) {
-    const int reason = last_error();
-    p.close(replacement.file);
-    p.set_error(reason);
-    return false;
-  }
-  // Each file's writeback starts as soon as it is whole, so that the waits overlap.
-  return p.start_flush == nullptr || !keeps_bytes(replacement) || p.start_flush(replacement.file);
-}
-
-bool secure_replacement(Replacement& replacement) {
-  const Primitives& p = *primitives;
-  if (!replacement.file.is_open())
-    return true;
-  if (p.flush != nullptr && keeps_bytes(replacement) && !p.flush(replacement.file)) {
-    if (replacement.in_place == InPlace::no) {
-      const int reason = last_error();
-      p.close(replacement.file);
-      p.set_error(reason);
-    }
-    return false;
-  }
-  // Written in place, the file is the output's own, which the run closes.
-  return replacement.in_place != InPlace::no || p.close(replacement.file);
-}
-
-bool same_folder(const Replacement& replacement, const Replacement& earlier) {
-  return earlier.in_place == InPlace::no && same_place_folder(replacement.place, earlier.place);
-}
-
-bool secure_names(const Replacement& replacement) {
-  const Primitives& p = *primitives;
-  return replacement.in_place != InPlace::no || p.flush_folder == nullptr || p.flush_folder(replacement.place);
-}
-
-const char* shown_name(const Replacement& replacement, const Left& left) {
-  // A copy with the number the name had then: the aside name may have moved on since.
-  static Replacement then;
-  then = replacement;
-  (left.role == Role::aside ? then.aside : then.fresh) = left.number;
-  return primitives->shown(then, left.role);
-}
-
+/// True when put_in_place() will find the old file movable; false, with the reason, when not.
 bool can_put_in_place(const Replacement& replacement) {
   return fat_only || replacement.in_place != InPlace::no || replacement.no_old || primitives->can_move == nullptr ||
          primitives->can_move(replacement);
 }
 
+/// Puts the closed new file at the output's name, the old file beside it for put_back(); false, with the reason and the old file at its name, when that failed.
 bool put_in_place(File& output, Replacement& replacement) {
   if (replacement.in_place != InPlace::no)
     return true;
@@ -242,6 +154,7 @@ bool put_in_place(File& output, Replacement& replacement) {
   return true;
 }
 
+/// Undoes put_in_place(): the old file back at the output's name; false when it could not be.
 bool put_back(Replacement& replacement) {
   const Primitives& p = *primitives;
   if (!replacement.placed)
@@ -281,12 +194,14 @@ bool put_back(Replacement& replacement) {
   return true;
 }
 
+/// Removes the old file kept beside the new one, once every output is in place.
 void settle(Replacement& replacement) {
   if (replacement.placed && !replacement.no_old)
     remove_or_leave(replacement, !fat_only && replacement.exchanged ? Role::fresh : Role::aside, Holds::old_bytes);
   replacement.placed = false;
 }
 
+/// Removes the new file where it is not in place.
 void drop_replacement(Replacement& replacement) {
   if (replacement.in_place != InPlace::no)
     return;
@@ -295,6 +210,164 @@ void drop_replacement(Replacement& replacement) {
   if (replacement.made)
     remove_or_leave(replacement, Role::fresh, Holds::new_bytes);
   replacement.made = false;
+}
+
+/// Waits until the finished file's bytes are on the disk, then closes a new file and checks the
+/// close (network file systems and quotas report a lost write only there); false, with the reason, when either failed.
+bool secure_replacement(Replacement& replacement) {
+  const Primitives& p = *primitives;
+  if (!replacement.file.is_open())
+    return true;
+  if (p.flush != nullptr && keeps_bytes(replacement) && !p.flush(replacement.file)) {
+    if (replacement.in_place == InPlace::no) {
+      const int reason = last_error();
+      p.close(replacement.file);
+      p.set_error(reason);
+    }
+    return false;
+  }
+  // Written in place, the file is the output's own, which the run closes.
+  return replacement.in_place != InPlace::no || p.close(replacement.file);
+}
+
+/// True when the folder of `replacement` was made durable by secure_names() on `earlier` already.
+bool same_folder(const Replacement& replacement, const Replacement& earlier) {
+  return earlier.in_place == InPlace::no && same_place_folder(replacement.place, earlier.place);
+}
+
+/// Waits, once the names have changed and the old files are removed, until the folder's names
+/// are on the disk; false, with the reason, when that failed.
+bool secure_names(const Replacement& replacement) {
+  const Primitives& p = *primitives;
+  return replacement.in_place != InPlace::no || p.flush_folder == nullptr || p.flush_folder(replacement.place);
+}
+
+}  // namespace
+
+// Out of line: inlined into the run, it took more of MS-DOS's one segment than its call.
+[[gnu::noinline]] bool begin_replacement(const char* name, File output, Replacement& replacement) {
+  const Primitives& p = *primitives;
+  // No file of its own until one is made: a replacement dropped before that closes nothing.
+  replacement = {};
+  replacement.no_old = !output.is_open();
+  InPlace why = InPlace::no;
+  if (!p.examine(name, output, replacement.place, why))
+    return false;
+  if (why == InPlace::no) {
+    File made;
+    Result result = Result::taken;
+    for (unsigned attempt = 0; attempt < attempts && result == Result::taken; ++attempt) {
+      replacement.fresh = p.number(Role::fresh, attempt);
+      result = p.make(replacement, Role::fresh, output, made);
+    }
+    if (result == Result::done) {
+      replacement.made = true;
+      replacement.file = made;
+      const bool like = fat_only || replacement.no_old || p.make_like == nullptr || p.make_like(replacement, output, made, why);
+      // cppcheck-suppress knownConditionTrueFalse ; make_like sets `why` through its reference
+      if (like && why == InPlace::no)
+        return true;
+      // cppcheck-suppress knownConditionTrueFalse ; and may fail
+      // Nothing is written to the new file yet: where it cannot be removed, it is said to be empty.
+      if (!like) {
+        const int reason = last_error();
+        p.close(replacement.file);
+        remove_or_leave(replacement, Role::fresh, Holds::nothing);
+        replacement.made = false;
+        p.set_error(reason);
+        return false;
+      }
+      p.close(replacement.file);
+      remove_or_leave(replacement, Role::fresh, Holds::nothing);
+    } else if (result == Result::refused) {
+      why = InPlace::folder;
+    } else {
+      release(replacement.place);
+      return false;
+    }
+  }
+  // Written where it stands: the place stays known, for a platform that watches its writes.
+  release(replacement.place);
+  replacement.made = false;
+  replacement.file = output;
+  replacement.in_place = why;
+  // Where nothing bore the name, the output is made and readied by the run.
+  return p.ready_in_place == nullptr || !output.is_open() || p.ready_in_place(replacement, output);
+}
+
+bool finish_replacement(File output, Replacement& replacement) {
+  const Primitives& p = *primitives;
+  const bool replaced = replacement.in_place == InPlace::no;
+  if (replaced && !fat_only && !replacement.no_old && p.finish_like != nullptr &&
+      !p.finish_like(replacement, output, replacement.file)) {
+    const int reason = last_error();
+    p.close(replacement.file);
+    p.set_error(reason);
+    return false;
+  }
+  // Each file's writeback starts as soon as it is whole, so that the waits overlap.
+  return p.start_flush == nullptr || !keeps_bytes(replacement) || p.start_flush(replacement.file);
+}
+
+bool finish_in_place(File output, const Replacement& replacement) {
+  // A file that had no old bytes, or took the name whole, has nothing of an old file to get back.
+  return fat_only || replacement.in_place == InPlace::no || replacement.no_old || primitives->finish_like == nullptr ||
+         primitives->finish_like(replacement, output, output);
+}
+
+const char* shown_name(const Replacement& replacement, const Left& left) {
+  // A copy with the number the name had then: the aside name may have moved on since.
+  static Replacement then;
+  then = replacement;
+  (left.role == Role::aside ? then.aside : then.fresh) = left.number;
+  return primitives->shown(then, left.role);
+}
+
+std::size_t secure_all(std::span<const Pending> outputs) {
+  // Every file's bytes were sent on their way as it was finished: the disk takes them together.
+  for (std::size_t at = 0; at < outputs.size(); ++at) {
+    if (!secure_replacement(*outputs[at].replacement))
+      return at;
+  }
+  for (std::size_t at = 0; at < outputs.size(); ++at) {
+    const Replacement& replacement = *outputs[at].replacement;
+    if (replacement.in_place == InPlace::no && !can_put_in_place(replacement))
+      return at;
+  }
+  return no_output;
+}
+
+Committed commit_all(std::span<const Pending> outputs) {
+  Committed committed;
+  for (std::size_t at = 0; at < outputs.size(); ++at) {
+    if (put_in_place(*outputs[at].old, *outputs[at].replacement))
+      continue;
+    committed.failed = at;
+    const int reason = last_error();
+    for (std::size_t back = at; back-- > 0;) {
+      if (!put_back(*outputs[back].replacement))
+        committed.not_put_back |= 1U << back;
+    }
+    primitives->set_error(reason);
+    return committed;
+  }
+  for (const Pending& output : outputs)
+    settle(*output.replacement);
+  for (std::size_t at = 0; at < outputs.size(); ++at) {
+    bool done = false;
+    for (std::size_t earlier = 0; earlier < at && !done; ++earlier)
+      done = same_folder(*outputs[at].replacement, *outputs[earlier].replacement);
+    if (!done && !secure_names(*outputs[at].replacement)) {
+      committed.names_unsure = at;
+      break;
+    }
+  }
+  return committed;
+}
+
+void abandon_all(std::span<const Pending> outputs) {
+  for (const Pending& output : outputs)
+    drop_replacement(*output.replacement);
 }
 
 void end_replacement(Replacement& replacement) {

@@ -7,7 +7,9 @@
 // a second name for the old file (a link) and the new file renamed over the first; the old
 // file moved aside and the new one moved in. A test may put a table of its own under them.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "system/files.h"
 #include "system/place.h"
@@ -74,7 +76,8 @@ struct Primitives {
   /// Gives the made file what the old one is besides its bytes, or `why` it cannot be given
   /// (the file system or the run's rights); false on a passing failure, with the reason.
   bool (*make_like)(const Replacement& replacement, File output, File made, InPlace& why);
-  /// Gives the new file again, after its last write, what writes take from a file.
+  /// Gives the new file again, after its last write, what writes take from a file; the output
+  /// itself (`made` is `output`) where written in place, as examine() kept it before the first write.
   bool (*finish_like)(const Replacement& replacement, File output, File made);
   /// Readies the output to be written over where it stands.
   bool (*ready_in_place)(const Replacement& replacement, File output);
@@ -131,33 +134,41 @@ const char* shown_name(const Replacement& replacement, const Left& left);
 /// took from it given back, and its bytes on their way to the disk; false, with the reason, when that failed.
 bool finish_replacement(File output, Replacement& replacement);
 
-/// Waits until the finished file's bytes are on the disk, then closes a new file and checks the
-/// close (network file systems and quotas report a lost write only there); false, with the reason, when either failed.
+/// Gives the output written in place, once its last byte is written and it is cut, what its
+/// writes took from it (set-ID bits, capabilities); false, with the reason, when that failed.
+bool finish_in_place(File output, const Replacement& replacement);
+
+/// One output of the whole replacement: where its new bytes went, and the old file held at its name.
+struct Pending {
+  Replacement* replacement;
+  File* old;
+};
+
+/// No output, where the index of one is asked for.
+inline constexpr std::size_t no_output = static_cast<std::size_t>(-1);
+
+/// What commit_all() did.
+struct Committed {
+  std::size_t failed = no_output;        ///< the output whose new file could not take its name
+  unsigned not_put_back = 0;             ///< a bit, by index, for each output before it that could not be put back
+  std::size_t names_unsure = no_output;  ///< every output in place, but the disk did not confirm this one's folder's names
+};
+
+/// Waits until every finished output's bytes are on the disk and closes each new file, then asks
+/// whether every old file can be moved; the first output that failed, with the reason in
+/// last_error(), or no_output.
 // Every new file is on the disk before any name changes: a name that a power loss keeps must
 // lead to whole bytes, old or new, and never to a file whose bytes were still in memory.
-bool secure_replacement(Replacement& replacement);
+std::size_t secure_all(std::span<const Pending> outputs);
 
-/// True when the folder of `replacement` was made durable by secure_names() on `earlier` already.
-bool same_folder(const Replacement& replacement, const Replacement& earlier);
+/// Puts every new file at its output's name, in order, the old files beside them until all are
+/// in place and then removed; where one cannot take its name, puts back those before it, last
+/// first, the reason in last_error(). Once all are in place, waits until each folder's new names
+/// are on the disk.
+Committed commit_all(std::span<const Pending> outputs);
 
-/// Waits, once the names have changed and the old files are removed, until the folder's names
-/// are on the disk; false, with the reason, when that failed.
-bool secure_names(const Replacement& replacement);
-
-/// True when put_in_place() will find the old file movable; false, with the reason, when not.
-bool can_put_in_place(const Replacement& replacement);
-
-/// Puts the closed new file at the output's name, the old file beside it for put_back(); false, with the reason and the old file at its name, when that failed.
-bool put_in_place(File& output, Replacement& replacement);
-
-/// Undoes put_in_place(): the old file back at the output's name; false when it could not be.
-bool put_back(Replacement& replacement);
-
-/// Removes the old file kept beside the new one, once every output is in place.
-void settle(Replacement& replacement);
-
-/// Removes the new file where it is not in place.
-void drop_replacement(Replacement& replacement);
+/// Removes every new file that is not in place; safe to call at any moment, and again.
+void abandon_all(std::span<const Pending> outputs);
 
 /// Lets go of what the replacement holds, once what it left has been said.
 void end_replacement(Replacement& replacement);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -230,6 +231,119 @@ TEST(Reader, TakesWhatHasArrivedFromAPipe) {
   EXPECT_EQ(entries, (std::vector<std::string>{"1.2.3.4", "5.6"}));
   EXPECT_FALSE(reader->failed);
   close(ends[0]);
+}
+
+/// Every entry the reader gives for a list that arrives through a pipe in `pieces`, each piece
+/// read by a read of its own: the next is sent only once the reader has taken the one before.
+std::vector<std::string> entries_through_pipe(const std::vector<std::string>& pieces, bool& failed, bool& finished) {
+  int ends[2];
+  if (pipe(ends) != 0)
+    return {};
+  auto reader = std::make_unique<Reader>();
+  reader->file.handle = ends[0];
+  std::vector<std::string> entries;
+  auto reading = std::async(std::launch::async, [&] {
+    std::string_view text;
+    while (next_entry(*reader, text))
+      entries.emplace_back(text);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{30};
+  finished = true;
+  for (const std::string& piece : pieces) {
+    if (write(ends[1], piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
+      finished = false;
+    // A read takes at most what is in the pipe: once it is empty, the piece was one read's.
+    int unread = 1;
+    const auto taken = [&] { return ioctl(ends[1], FIONREAD, &unread) == 0 && unread == 0; };
+    while (finished && !taken() && reading.wait_for(std::chrono::milliseconds{1}) != std::future_status::ready)
+      finished = std::chrono::steady_clock::now() < deadline;
+  }
+  close(ends[1]);
+  finished = finished && reading.wait_for(std::chrono::seconds{30}) == std::future_status::ready;
+  reading.wait();
+  close(ends[0]);
+  failed = reader->failed;
+  return entries;
+}
+
+/// `text`, which is ASCII, in UTF-16 little-endian (`big` false) or big-endian, without a mark.
+std::string utf16(const std::string& text, bool big) {
+  std::string units;
+  for (const char c : text) {
+    units += big ? '\0' : c;
+    units += big ? c : '\0';
+  }
+  return units;
+}
+
+TEST(Reader, ByteOrderMarkIsFoundHoweverItsBytesArrive) {
+  using List = std::vector<std::string>;
+  const std::string little = utf16("192.168.0.255\r\n10.0.0.255\r\n", false);
+  const std::string big = utf16("192.168.0.255\r\n10.0.0.255\r\n", true);
+  const List both = {"192.168.0.255", "10.0.0.255"};
+  std::vector<std::string> one_by_one = {"\xFF", "\xFE"};
+  for (const char c : little)
+    one_by_one.emplace_back(1, c);
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    List entries;
+  };
+  const std::vector<Case> cases = {
+      {"little-endian mark in one read", {"\xFF\xFE" + little}, both},
+      {"little-endian mark's first byte alone", {"\xFF", "\xFE" + little}, both},
+      {"big-endian mark's first byte alone", {"\xFE", "\xFF" + big}, both},
+      {"mark and text a byte a read", one_by_one, both},
+      {"mark, then a character cut between reads", {"\xFF\xFE", little.substr(0, 3), little.substr(3)}, both},
+      {"a first byte of a mark, then no second", {"\xFF", "1.2.3.4\n"}, {"\xFF" "1.2.3.4"}},
+      {"a first byte of a mark alone", {"\xFE"}, {"\xFE"}},
+      {"a mark behind a first byte is text", {"1", "\xFF\xFE\n"}, {"1\xFF\xFE"}},
+      {"UTF-8 mark a byte a read", {"\xEF", "\xBB", "\xBF", "1.2.3.4\n"}, {"1.2.3.4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = true;
+    bool finished = false;
+    EXPECT_EQ(entries_through_pipe(c.pieces, failed, finished), c.entries);
+    EXPECT_TRUE(finished) << "the reader did not take a piece within 30 s";
+    EXPECT_FALSE(failed);
+  }
+}
+
+TEST(Reader, Utf16ListThatEndsInsideACharacterFails) {
+  using List = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string contents;
+    List entries;  ///< where the list is read whole
+    bool failed;
+  };
+  const std::vector<Case> cases = {
+      {"little-endian, whole", "\xFF\xFE" + utf16("1.2.3.4\n5", false), {"1.2.3.4", "5"}, false},
+      {"little-endian, an odd byte at its end", "\xFF\xFE" + utf16("1.2.3.4\n5", false) + "6", {}, true},
+      {"big-endian, an odd byte at its end", "\xFE\xFF" + utf16("1.2.3.4\n", true) + std::string(1, '\0'), {}, true},
+      {"the mark and an odd byte", "\xFF\xFE" "1", {}, true},
+      {"an odd byte behind a Ctrl-Z, which ends the list", "\xFF\xFE" + utf16("1\n\x1Ax", false) + "y", {"1"}, false},
+      {"an odd number of bytes without a mark is no UTF-16", "1.2.3.4\n5", {"1.2.3.4", "5"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reader = std::make_unique<Reader>();
+    reader->file.handle = temporary_file(c.contents);
+    std::string_view text;
+    List entries;
+    while (next_entry(*reader, text))
+      entries.emplace_back(text);
+    close(static_cast<int>(reader->file.handle));
+    // A list that fails may have given entries before its end, as many as its buffer held.
+    if (!c.failed) {
+      EXPECT_EQ(entries, c.entries);
+    }
+    EXPECT_EQ(reader->failed, c.failed);
+    // The tool's own reason, not the system's: the file was read whole.
+    EXPECT_EQ(reader->error, 0);
+    EXPECT_FALSE(reader->beyond_ascii);
+  }
 }
 
 }  // namespace

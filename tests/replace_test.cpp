@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,13 +48,30 @@ struct Folder {
   unsigned intruding = 0;  ///< the call before which another program puts its file at "b"; 0 for none
   std::map<std::string, std::string> old = {};  ///< what the run opened at each output's name
   bool raced = false;  ///< the other program's file came just before a rename over the name
+  unsigned power_off = 0;  ///< the call before which the power goes; 0 for never
+  std::set<std::string> in_memory = {};  ///< bytes written but not yet on the disk
+  std::map<std::intptr_t, std::string> opened = {};  ///< the name each file the run made was made under
+  std::map<std::string, std::string> on_disk = {};  ///< what a power loss left at each name
 };
+
+/// What the disk holds now: every name, as the journal keeps names in order, but a file whose
+/// bytes never left memory comes back empty.
+std::map<std::string, std::string> disk(const Folder& here) {
+  std::map<std::string, std::string> kept = here.names;
+  for (auto& [name, bytes] : kept) {
+    if (here.in_memory.count(bytes) > 0)
+      bytes.clear();
+  }
+  return kept;
+}
 
 Folder* folder = nullptr;
 
 /// True when this call is the one to fail; it then sets its own error code.
 bool faulted() {
   ++folder->calls;
+  if (folder->calls == folder->power_off)
+    folder->on_disk = disk(*folder);
   if (folder->calls == folder->intruding)
     folder->names["b"] = "another's";
   if (folder->calls != folder->failing && folder->calls != folder->failing_too)
@@ -115,7 +133,32 @@ Result make(const Replacement& replacement, Role role, File /*output*/, File& ma
   folder->names[fresh] = "";
   // A handle of its own, which only the table's close lets go.
   made = File{1000 + static_cast<std::intptr_t>(folder->calls)};
+  folder->opened[made.handle] = fresh;
   return Result::done;
+}
+
+bool make_like(const Replacement& /*replacement*/, File /*output*/, File /*made*/, InPlace& why) {
+  why = InPlace::no;
+  return !faulted();
+}
+
+bool finish_like(const Replacement& /*replacement*/, File /*output*/, File /*made*/) {
+  return !faulted();
+}
+
+bool start_flush(File /*file*/) {
+  return !faulted();
+}
+
+bool flush(File file) {
+  if (faulted())
+    return false;
+  folder->in_memory.erase(folder->names[folder->opened[file.handle]]);
+  return true;
+}
+
+bool flush_folder(const Place& /*place*/) {
+  return !faulted();
 }
 
 bool can_move(const Replacement& /*replacement*/) {
@@ -212,6 +255,8 @@ Primitives primitives_for(const Ways& ways) {
   table.examine = examine;
   table.number = number;
   table.make = make;
+  table.make_like = make_like;
+  table.finish_like = finish_like;
   table.can_move = can_move;
   table.close = close;
   table.close_old = ways.close_old ? close_old : nullptr;
@@ -224,6 +269,9 @@ Primitives primitives_for(const Ways& ways) {
   table.is_old = is_old;
   table.shown = shown;
   table.set_error = set_error;
+  table.start_flush = start_flush;
+  table.flush = flush;
+  table.flush_folder = flush_folder;
   table.renames_over = ways.renames_over;
   return table;
 }
@@ -233,22 +281,25 @@ struct Outcome {
   bool succeeded = false;
   int reason = 0;             ///< last_error() as the run reported its failure
   bool every_one_back = true;  ///< every output already in place was put back
+  bool names_unsure = false;   ///< every output is in place, but the folder's names may not be on the disk
   std::map<std::string, Holds> left = {};  ///< the files the run said it left, and what they hold
 };
 
 /// The outputs of a run: their names, and the bytes a run writes into each.
 const std::vector<std::string> outputs = {"a", "b", "c"};
 
-/// Runs the replacement of every output the way the run does: each new file made and written,
-/// every old file checked, the names changed in order and put back last first where one cannot
-/// be, then settled; on a failure every new file left is dropped, and an output the run made
-/// only to hold its name is removed again where its handle still reaches it.
+/// Runs the replacement of every output as the run does, through the steps that the run calls:
+/// each new file made and written, finished, secured and put in place with the others; on a
+/// failure every new file left is dropped, twice, as a run that fails at its end may.
 Outcome replace_all() {
   std::vector<Replacement> replacements(outputs.size());
   std::vector<File> held;
   // Where nothing bears the name, the run holds no file there.
   for (const std::string& name : outputs)
     held.push_back(exists(name) ? File{static_cast<std::intptr_t>(name[0])} : File{});
+  std::vector<Pending> pending;
+  for (std::size_t at = 0; at < outputs.size(); ++at)
+    pending.push_back({&replacements[at], &held[at]});
   Outcome outcome;
   const auto said = [&] {
     for (const Replacement& replacement : replacements) {
@@ -258,9 +309,8 @@ Outcome replace_all() {
   };
   const auto abandon = [&] {
     outcome.reason = errno;
-    for (std::size_t at = 0; at < outputs.size(); ++at) {
-      drop_replacement(replacements[at]);
-    }
+    abandon_all(pending);
+    abandon_all(pending);
     said();
     return outcome;
   };
@@ -268,22 +318,20 @@ Outcome replace_all() {
     if (!begin_replacement(outputs[at].c_str(), held[at], replacements[at]))
       return abandon();
     folder->names[name_of(replacements[at], Role::fresh)] = "new " + outputs[at];
-  }
-  for (const Replacement& replacement : replacements) {
-    if (!can_put_in_place(replacement))
-      return abandon();
+    folder->in_memory.insert("new " + outputs[at]);
   }
   for (std::size_t at = 0; at < outputs.size(); ++at) {
-    if (put_in_place(held[at], replacements[at]))
-      continue;
-    const int reason = errno;
-    for (std::size_t back = at; back-- > 0;)
-      outcome.every_one_back = put_back(replacements[back]) && outcome.every_one_back;
-    errno = reason;
+    if (!finish_replacement(held[at], replacements[at]))
+      return abandon();
+  }
+  if (secure_all(pending) != no_output)
+    return abandon();
+  const Committed committed = commit_all(pending);
+  if (committed.failed != no_output) {
+    outcome.every_one_back = committed.not_put_back == 0;
     return abandon();
   }
-  for (Replacement& replacement : replacements)
-    settle(replacement);
+  outcome.names_unsure = committed.names_unsure != no_output;
   outcome.succeeded = true;
   said();
   return outcome;
@@ -354,6 +402,53 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
       EXPECT_EQ(here.names, failed);
     }
     EXPECT_GT(failures, 5U);
+  }
+}
+
+TEST_P(Replace, PowerLostAtAnyMomentLeavesEachOutputOldOrNew) {
+  const Ways ways = GetParam();
+  static Primitives table;
+  table = primitives_for(ways);
+  primitives = &table;
+  for (const bool old_files : {true, false}) {
+    std::map<std::string, std::string> start;
+    for (const std::string& name : outputs) {
+      if (old_files)
+        start[name] = "old " + name;
+    }
+    for (unsigned power_off = 1;; ++power_off) {
+      ASSERT_LT(power_off, 500U) << "the calls never ran out";
+      Folder here{ways, start, 0, 0, 0, 0, 0, start};
+      here.power_off = power_off;
+      folder = &here;
+      const Outcome outcome = replace_all();
+      ASSERT_TRUE(outcome.succeeded);
+      // Past the last call: the power goes once the run has said it succeeded.
+      const bool after = here.calls < power_off;
+      if (after)
+        here.on_disk = disk(here);
+      SCOPED_TRACE(std::string(ways.what) + (after ? ", power lost after the run" : ", power lost before call " + std::to_string(power_off)) +
+                   (old_files ? ", over old files" : ", where no file was"));
+      for (const std::string& name : outputs) {
+        const auto at = here.on_disk.find(name);
+        if (after) {
+          ASSERT_NE(at, here.on_disk.end()) << name;
+          EXPECT_EQ(at->second, "new " + name);
+        } else if (at != here.on_disk.end()) {
+          EXPECT_TRUE(at->second == "old " + name || at->second == "new " + name) << name << " holds \"" << at->second << "\"";
+        } else if (old_files) {
+          // Where the old file must be moved aside before the new one takes its name, the name
+          // leads nowhere for that moment, and the old bytes are under the aside name.
+          EXPECT_FALSE(ways.exchange || ways.link) << name << " is gone";
+          bool aside = false;
+          for (const auto& [file, bytes] : here.on_disk)
+            aside = aside || bytes == "old " + name;
+          EXPECT_TRUE(aside) << "the old bytes of " << name << " are lost";
+        }
+      }
+      if (after)
+        break;
+    }
   }
 }
 

@@ -91,7 +91,7 @@ bool open(const char* name, Access access, std::uint16_t& handle) {
   return true;
 }
 
-bool create_new(const char* name, std::uint16_t attributes, std::uint16_t& handle) {
+[[gnu::noinline]] bool create_new(const char* name, std::uint16_t attributes, std::uint16_t& handle) {
   if (faulted("create_new"))
     return false;
   Registers r;
@@ -189,7 +189,7 @@ bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date) {
   return true;
 }
 
-bool device_info(std::uint16_t handle, std::uint16_t& info) {
+[[gnu::noinline]] bool device_info(std::uint16_t handle, std::uint16_t& info) {
   if (faulted("ioctl"))
     return false;
   Registers r;

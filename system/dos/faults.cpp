@@ -41,5 +41,9 @@ void set_fault_error() {
   dos::fail_with(dos::write_fault);
 }
 
+void stop_for_test() {
+  // No test cuts the power under an MS-DOS run: the run goes on.
+}
+
 }  // namespace vornak
 #endif

@@ -45,7 +45,7 @@ void start_watch(File file, std::uint16_t info, std::uint32_t position, std::uin
   }
 }
 
-[[gnu::noinline]] Watch* watch_of(File file) {
+Watch* watch_of(File file) {
   for (Watch& watch : watches) {
     if (watch.used && watch.handle == file.handle)
       return &watch;
@@ -213,7 +213,7 @@ int last_error() {
   return dos::error();
 }
 
-bool open_list(const char* name, File& list) {
+[[gnu::noinline]] bool open_list(const char* name, File& list) {
   // A directory cannot be read as a list.
   std::uint16_t attributes = 0;
   if (dos::get_attributes(name, attributes) && (attributes & dos::directory) != 0) {
@@ -402,7 +402,7 @@ void remove_created(const char* name, File& file) {
   dos::remove(name);
 }
 
-bool cut_file(File output, std::uint64_t length) {
+[[gnu::noinline]] bool cut_file(File output, std::uint64_t length) {
   std::uint32_t position = 0;
   std::uint16_t wrote = 0;
   // A write of no bytes ends the file at the position.

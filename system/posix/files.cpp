@@ -150,6 +150,11 @@ bool open_list(const char* name, File& list) {
 }
 
 bool open_standard_input(File& list) {
+  // The /dev/null that holds a closed standard input's place would read as an empty list.
+  if (closed_at_start_up(STDIN_FILENO)) {
+    errno = EBADF;
+    return false;
+  }
   struct stat status {};
   if (!status_of(STDIN_FILENO, status))
     return false;

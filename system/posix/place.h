@@ -20,6 +20,8 @@ struct Place {
   int attributes_error = 0;   ///< why not, where it could not
   std::size_t attributes = 0;  ///< bytes of the names it listed
   bool capability = false;    ///< the old file has file capabilities, which a write drops
+  unsigned char kept_capability[32]{};  ///< for an output written in place: its capability, read before a write drops it
+  std::size_t kept_capability_size = 0;  ///< its bytes; 0 for none
 };
 
 /// Every way to take a name is tried, and every question asked, as the primitives offer them.

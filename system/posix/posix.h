@@ -23,6 +23,9 @@ std::size_t write_fd(int to, const char* bytes, std::size_t size, const char* ca
 /// True once a signal has asked the run to stop.
 bool stop_requested();
 
+/// True when the standard descriptor `standard` (0, 1 or 2) was closed as the process started; start_up() holds its place with /dev/null.
+bool closed_at_start_up(int standard);
+
 /// Opens `name` (in the folder `dir`) with `flags`, again after a signal that asks no stop.
 int open_at(int dir, const char* name, int flags, mode_t mode = 0666);
 

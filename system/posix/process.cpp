@@ -22,6 +22,9 @@ namespace {
 // Read by every run (see posix.h).
 [[gnu::section(".data")]] volatile std::sig_atomic_t stop_signal = 0;
 
+/// Which standard descriptors were closed when the process started, a bit each.
+[[gnu::section(".data")]] unsigned closed_at_start = 0;
+
 void note_stop(int signal) {
   stop_signal = signal;
 }
@@ -40,6 +43,10 @@ const char* first_setting(std::initializer_list<const char*> names) {
 
 bool stop_requested() {
   return stop_signal != 0;
+}
+
+bool closed_at_start_up(int standard) {
+  return (closed_at_start >> standard & 1U) != 0;
 }
 
 std::size_t write_fd(int to, const char* bytes, std::size_t size, const char* call) {
@@ -73,6 +80,10 @@ void report_fault(const char* line, std::size_t size) {
 void set_fault_error() {
   errno = EIO;
 }
+
+void stop_for_test() {
+  ::raise(SIGSTOP);
+}
 #endif
 
 Arguments start_up(int argc, char** argv) {
@@ -85,6 +96,8 @@ Arguments start_up(int argc, char** argv) {
     Kind kind;
     const bool closed = standard == STDIN_FILENO ? ::fcntl(standard, F_GETFD) == -1 : !kind_of(standard, kind) && errno == EBADF;
     if (closed) {
+      // Kept, so that standard input that was closed is no empty list.
+      closed_at_start |= 1U << standard;
       const int held = ::open("/dev/null", O_RDONLY);
       if (held != standard && held >= 0)
         ::close(held);

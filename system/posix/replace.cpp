@@ -178,6 +178,23 @@ bool has_access_list(int fd, const Place& place) {
   return !injected_fault("fgetxattr") && ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
 }
 
+/// Keeps the mode and the capability of the regular file `fd`, which writes may take from it,
+/// for finish_like() to give back to it once it is written in place; false when that failed.
+// Read now, before the first write: the kernel drops the capability at once.
+bool keep_for_in_place(int fd, const struct stat& status, Place& place) {
+  place.mode = status.st_mode;
+  place.kept_capability_size = 0;
+  if (injected_fault("fgetxattr"))
+    return false;
+  const ssize_t size = ::fgetxattr(fd, "security.capability", place.kept_capability, sizeof place.kept_capability);
+  if (size >= 0) {
+    place.kept_capability_size = static_cast<std::size_t>(size);
+    return true;
+  }
+  // None, or none that the file system or the run's rights let it see: nothing to give back.
+  return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EPERM || errno == EACCES;
+}
+
 bool examine(const char* name, File output, Place& place, InPlace& why) {
   if (!output.is_open()) {
     // Nothing bears the name, which is in the current folder: no link leads elsewhere.
@@ -197,7 +214,7 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   }
   if (status.st_nlink != 1) {
     why = InPlace::other_names;
-    return true;
+    return keep_for_in_place(fd, status, place);
   }
   // Listed once, for the copy of the attributes too.
   const ssize_t names = attribute_names(fd, old_names);
@@ -205,11 +222,14 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   place.attributes_error = place.listed ? 0 : errno;
   place.attributes = place.listed ? static_cast<std::size_t>(names) : 0;
   place.capability = listed(old_names, static_cast<ssize_t>(place.attributes), "security.capability");
+  // Asked only of a file that has one: any output may yet be written in place, whose writes drop it.
+  if (place.capability && !keep_for_in_place(fd, status, place))
+    return false;
+  place.mode = status.st_mode;
   if (has_access_list(fd, place)) {
     why = InPlace::access_list;
     return true;
   }
-  place.mode = status.st_mode;
   place.owner = status.st_uid;
   place.group = status.st_gid;
   struct stat final_status {};
@@ -398,7 +418,32 @@ bool make_like(const Replacement& replacement, File output, File made, InPlace& 
   return true;
 }
 
+/// Gives the output written in place back the set-user-ID and set-group-ID bits and the
+/// capability that examine() kept of it, where its writes took them and the run's rights let
+/// it; false on a passing failure, with the reason.
+// What the run may not give (the bits of another's file, a capability without CAP_SETFCAP) a
+// write in place takes, as the kernel means it to: the bytes are written, and the run succeeds.
+bool give_back(const Place& place, int to) {
+  // Nothing kept: a device, a pipe, or no old file.
+  if (place.mode == 0)
+    return true;
+  if ((place.mode & (S_ISUID | S_ISGID)) != 0) {
+    // Asked first: a file whose writes left its bits has nothing to be given.
+    struct stat now {};
+    if (!status_of(to, now))
+      return false;
+    if ((now.st_mode & 07777) != (place.mode & 07777) && !give_mode(place.mode, to) && !lasting(errno))
+      return false;
+  }
+  return place.kept_capability_size == 0 ||
+         (!injected_fault("fsetxattr") &&
+          ::fsetxattr(to, "security.capability", place.kept_capability, place.kept_capability_size, 0) == 0) ||
+         lasting(errno);
+}
+
 bool finish_like(const Replacement& replacement, File output, File made) {
+  if (replacement.in_place != InPlace::no)
+    return give_back(replacement.place, static_cast<int>(made.handle));
   const int old = static_cast<int>(output.handle);
   const int fresh = static_cast<int>(made.handle);
   // A write by a run without the right to keep them clears the set-user-ID and set-group-ID

@@ -15,7 +15,18 @@ using win32::max_path;
 /// replaced meanwhile.
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+/// The longest name of 8.3 form, as the outputs' names are: 8 characters, a point and 3.
+constexpr DWORD short_name_length = 12;
+
 wchar_t wide_name[max_path];
+
+/// The byte that wait_for_list() read from a FIFO of the host to learn that its writer had come,
+/// for the list's first read.
+struct FirstByte {
+  HANDLE list = nullptr;  ///< the list it was read from, until it is given back
+  char byte = 0;
+};
+FirstByte first_byte;
 
 /// Opens the UTF-8 `name` by its wide name; INVALID_HANDLE_VALUE also when it does not fit or is no UTF-8.
 HANDLE open_named(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
@@ -142,15 +153,58 @@ bool change_folder(const char* name) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
+  // The outputs are opened by their names alone, which Windows makes whole paths of MAX_PATH
+  // units at most (Wine takes a longer current folder, then fails its first question about a
+  // file there): the folder must leave room for a separator and a name of 8.3 form. An empty
+  // name has no full path, and Wine no reason for that: SetCurrentDirectoryW gives one.
+  if (wide_name[0] != L'\0') {
+    static wchar_t full[max_path];
+    const DWORD length = win32::GetFullPathNameW(wide_name, max_path, full);
+    if (length == 0)
+      return false;
+    if (length >= max_path || length + 1 + short_name_length >= MAX_PATH) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return false;
+    }
+  }
   return win32::SetCurrentDirectoryW(wide_name);
 }
 
-bool wait_for_list(File /*list*/) {
-  // A named pipe opens only once its server is there.
-  return true;
+bool wait_for_list(File list) {
+  const HANDLE handle = handle_of(list);
+  if (GetFileType(handle) != FILE_TYPE_PIPE)
+    return true;
+  // A named pipe of Windows opens only once its server is there.
+  DWORD available = 0;
+  if (win32::PeekNamedPipe(handle, &available))
+    return true;
+  // A FIFO of the host, as Wine opens it: no pipe call takes it, and it reads as at its end until
+  // a writer opens it, then waits for its bytes. The first byte is what tells that the writer has
+  // come; read_list() gives it back. A writer that went without writing cannot be told from none
+  // yet: the run waits on for one that writes.
+  if (GetLastError() != ERROR_NOT_SUPPORTED && GetLastError() != ERROR_INVALID_FUNCTION)
+    return false;
+  for (;;) {
+    DWORD got = 0;
+    if (!win32::ReadFile(handle, &first_byte.byte, 1, &got))
+      return false;
+    if (got == 1) {
+      first_byte.list = handle;
+      return true;
+    }
+    if (interrupted())
+      return false;
+    // In short steps, as for a lock: nothing in Windows waits for a FIFO's writer.
+    Sleep(50);
+  }
 }
 
 long read_list(File list, char* bytes, std::size_t size) {
+  if (first_byte.list == handle_of(list) && size > 0) {
+    first_byte.list = nullptr;
+    bytes[0] = first_byte.byte;
+    return 1;
+  }
   DWORD got = 0;
   const DWORD chunk = size > 1U << 30 ? 1U << 30 : static_cast<DWORD>(size);
   if (win32::ReadFile(handle_of(list), bytes, chunk, &got))

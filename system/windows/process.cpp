@@ -139,6 +139,10 @@ bool fault_setting(const char* name, char* value, std::size_t size) {
 void set_fault_error() {
   SetLastError(ERROR_WRITE_FAULT);
 }
+
+void stop_for_test() {
+  // No test cuts the power under a Windows run: the run goes on.
+}
 #endif
 
 bool interrupted() {

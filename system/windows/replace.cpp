@@ -182,13 +182,15 @@ Result moved(bool done) {
   return failed == ERROR_ALREADY_EXISTS || failed == ERROR_FILE_EXISTS ? Result::taken : Result::failed;
 }
 
+// Every move returns once it is on the disk: the folder's names are flushed by nothing else.
 Result rename(const Replacement& replacement, Role from, Role to) {
-  return moved(win32::MoveFileExW(path_of(replacement, from), path_of(replacement, to), MOVEFILE_REPLACE_EXISTING));
+  return moved(win32::MoveFileExW(path_of(replacement, from), path_of(replacement, to),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 Result rename_new(const Replacement& replacement, Role from, Role to) {
   // Renamed rather than replaced, the new file gets the security that its folder gives new files.
-  return moved(win32::MoveFileExW(path_of(replacement, from), path_of(replacement, to), 0));
+  return moved(win32::MoveFileExW(path_of(replacement, from), path_of(replacement, to), MOVEFILE_WRITE_THROUGH));
 }
 
 Result remove(const Replacement& replacement, Role role) {
@@ -224,6 +226,18 @@ void set_error(int code) {
   SetLastError(static_cast<DWORD>(code));
 }
 
+bool flush(File file) {
+  const HANDLE handle = win32::handle_of(file);
+  // A device, a console or a pipe keeps no bytes, and each refuses the flush its own way (NUL
+  // with ERROR_ACCESS_DENIED, a console with ERROR_INVALID_HANDLE, a pipe of the host with
+  // ERROR_INVALID_PARAMETER): it is not asked.
+  if (GetFileType(handle) != FILE_TYPE_DISK)
+    return true;
+  // The data and the size, out of the cache and the disk's own; a file system that keeps nothing
+  // to flush answers ERROR_INVALID_FUNCTION.
+  return win32::FlushFileBuffers(handle) || GetLastError() == ERROR_INVALID_FUNCTION;
+}
+
 }  // namespace
 
 const Primitives platform_primitives = {
@@ -241,9 +255,11 @@ const Primitives platform_primitives = {
     is_old, shown,
     nullptr,  // release: nothing is held
     set_error,
-    nullptr,  // start_flush
-    nullptr,  // flush
-    nullptr,  // flush_folder
+    // start_flush: Windows has no flush that returns before it is done (FlushFileBuffers waits,
+    // and takes no OVERLAPPED); the cache writes a closed file's bytes behind by itself.
+    nullptr,
+    flush,
+    nullptr,  // flush_folder: each move is written through, and Windows documents no flush of a folder's names
     true,
 };
 

@@ -119,6 +119,12 @@ inline bool MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
   return ::MoveFileExW(from, to, flags) != 0;
 }
 
+inline bool FlushFileBuffers(HANDLE file) {
+  if (fault("FlushFileBuffers"))
+    return false;
+  return ::FlushFileBuffers(file) != 0;
+}
+
 inline bool DeleteFileW(const wchar_t* name) {
   if (fault("DeleteFileW"))
     return false;
@@ -149,10 +155,22 @@ inline HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
   return ::FindFirstFileW(pattern, found);
 }
 
+inline DWORD GetFullPathNameW(const wchar_t* name, DWORD size, wchar_t* full) {
+  if (fault("GetFullPathNameW"))
+    return 0;
+  return ::GetFullPathNameW(name, size, full, nullptr);
+}
+
 inline bool SetCurrentDirectoryW(const wchar_t* name) {
   if (fault("SetCurrentDirectoryW"))
     return false;
   return ::SetCurrentDirectoryW(name) != 0;
+}
+
+inline bool PeekNamedPipe(HANDLE pipe, DWORD* available) {
+  if (fault("PeekNamedPipe"))
+    return false;
+  return ::PeekNamedPipe(pipe, nullptr, 0, nullptr, available, nullptr) != 0;
 }
 
 inline HANDLE GetStdHandle(DWORD which) {

@@ -61,6 +61,23 @@ TEST_F(Arguments, ExtraArgumentsAreWarnedAboutAndIgnored) {
   EXPECT_FALSE(exists("more.txt"));
 }
 
+TEST_F(Arguments, EmptyNameIsShownAsGnuToolsShowIt) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox keeps standard error on its own screen";
+  // Not "vornak: No such file or directory", which names nothing.
+  write("list.txt", "1.2.3.4\n");
+  const std::vector<std::string> english = {"LANG=en_US.UTF-8"};
+  const Outcome list = run({.args = {""}, .env = english});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, banner() + "Cannot open the address list." + line_end());
+  EXPECT_TRUE(list.err.starts_with("vornak: '': ")) << list.err;
+  EXPECT_EQ(list.err.find('\n'), list.err.size() - 1) << list.err;
+  const Outcome extra = run({.args = {"list.txt", ""}, .env = english});
+  EXPECT_EQ(extra.status, 0);
+  EXPECT_EQ(extra.err, "vornak: '': an extra argument; ignored" + line_end());
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+}
+
 TEST_F(Arguments, EveryLineOfTheAnswersFitsSeventyNineColumns) {
   // An 80-column screen, the MS-DOS one among them, wraps a line of 80 mid-word.
   for (const std::string request : {"--help", "--version"}) {

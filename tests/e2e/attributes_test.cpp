@@ -139,6 +139,68 @@ TEST_F(Attributes, SetUserIdBitOfAUsersOwnOutputIsKept) {
   EXPECT_EQ(std::filesystem::status(dir / "ip_bcast").permissions(), mode);
 }
 
+TEST_F(Attributes, SetIdBitsOfOutputsWrittenInPlaceAreKept) {
+  // Hard links, which keep each output where it stands: its writes clear the bits, as they
+  // clear those of a new file, and the run gives them back.
+  write_old_outputs();
+  write("list.txt", "1.2.3.4\n");
+  namespace fs = std::filesystem;
+  const fs::perms rwxr_xr_x = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+  const std::vector<std::pair<std::string, fs::perms>> modes = {{"ip_bcast", rwxr_xr_x | fs::perms::set_uid},
+                                                                {"ip.lst", rwxr_xr_x | fs::perms::set_gid}};
+  std::vector<std::string> names = {"list.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"};
+  for (const auto& [name, mode] : modes) {
+    // A group that the user belongs to, which alone lets an owner set the set-group-ID bit.
+    ASSERT_EQ(::chown((dir / name).c_str(), static_cast<uid_t>(-1), ::getegid()), 0) << std::strerror(errno);
+    fs::permissions(dir / name, mode);
+    fs::create_hard_link(dir / name, dir / (name + ".link"));
+    names.push_back(name + ".link");
+  }
+  Outcome outcome;
+  const std::vector<std::string> english = {"LANG=en_US.UTF-8"};
+  if (::geteuid() == 0) {
+    // A writer with CAP_FSETID keeps the bits: root's run is made without it.
+    if (run_program("setpriv", {.args = {"--bounding-set=-fsetid", "true"}}).status != 0)
+      GTEST_SKIP() << "root's writes keep the bits, and setpriv cannot take CAP_FSETID from a run here";
+    outcome = run_program("setpriv", {.args = {"--bounding-set=-fsetid", binary_path(), "list.txt"}, .env = english});
+  } else {
+    outcome = run({.args = {"list.txt"}, .env = english});
+  }
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Files fresh = files_for({{"1.2.3.4", "01020304"}});
+  expect_files(fresh);
+  EXPECT_EQ(read("ip_bcast.link"), fresh.mac);
+  for (const auto& [name, mode] : modes) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(outcome.err.find("vornak: " + name + ": has a second name; written in place"), std::string::npos) << outcome.err;
+    EXPECT_EQ(fs::status(dir / name).permissions(), mode);
+  }
+  EXPECT_EQ(strays(names), std::vector<std::string>{});
+}
+
+TEST_F(Attributes, CapabilityOfAnOutputWrittenInPlaceIsKept) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root may give a file capabilities";
+  write_old_outputs();
+  write("list.txt", list_of(3000));
+  // setcap lives in sbin, which an ordinary PATH may lack.
+  const Outcome set = run_program("sh", {.args = {"-c", "PATH=$PATH:/usr/sbin:/sbin; command -v setcap >/dev/null || exit 127; "
+                                                        "setcap cap_net_raw+ep ip.lst"}});
+  if (set.status == 127)
+    GTEST_SKIP() << "setcap missing (libcap2-bin)";
+  if (set.status != 0)
+    GTEST_SKIP() << "the file system takes no capabilities: " << set.err;
+  const std::string capability = attribute(dir / "ip.lst", "security.capability");
+  ASSERT_NE(capability, "(none)");
+  std::filesystem::create_hard_link(dir / "ip.lst", dir / "second.lst");
+  const Outcome outcome = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8"}});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "vornak: ip.lst: has a second name; written in place" + line_end());
+  expect_files(files_for(std::vector<Row>(3000, {"10.0.0.1", "0A000001"})));
+  EXPECT_EQ(attribute(dir / "ip.lst", "security.capability"), capability);
+}
+
 TEST_F(Attributes, AppendOnlyFolderIsWrittenInPlaceAndKeepsNothingOfTheRun) {
   std::filesystem::create_directory(dir / "kept");
   for (const std::string& name : outputs)

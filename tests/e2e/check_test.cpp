@@ -1,6 +1,9 @@
 // --check: the list read as a run reads it, its warnings said as a run says them, and one line
 // with what the run would write, the four files' sizes exact, broken between its parts on
-// MS-DOS's narrow screen; nothing written, nothing made.
+// MS-DOS's narrow screen; nothing written, nothing made, and what a run refuses refused alike.
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -148,6 +151,76 @@ TEST_F(Check, OpensNoOutput) {
   EXPECT_EQ(checked.out.substr(0, 11), "Entries 1, ") << checked.out;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "ip.lst"));
   EXPECT_EQ(strays({"list.txt", "ip.lst"}), std::vector<std::string>{});
+}
+
+TEST_F(Check, RefusesTheListsThatTheRunRefuses) {
+  // The outputs hold a list without a warning, which a check that did not refuse it would pass.
+  const std::string clean = "10.0.0.255\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  ///< after --check, or alone for the run
+    std::string input;              ///< standard input's file, where the list is "-"
+    std::string sub;                ///< where the outputs are
+  };
+  const std::string sub_list = on_windows() || on_dos() ? "SUB\\ip.lst" : "SUB/ip.lst";
+  std::vector<Case> cases = {
+      {"the list is an output", {"ip.lst"}, "", ""},
+      {"standard input is an output", {"-"}, "ip.lst", ""},
+      {"the list is an output in the folder of -C", {"-C", "SUB", sub_list}, "", "SUB"},
+  };
+  if (!on_dos())
+    cases.push_back({"the list is a link to an output", {"linked.txt"}, "", ""});
+  std::filesystem::create_directory(dir / "SUB");
+  if (!on_dos())
+    std::filesystem::create_symlink("ipmsg16.reg", dir / "linked.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& folder : {std::string(), std::string("SUB/")}) {
+      for (const auto& name : outputs)
+        write(folder + name, clean);
+    }
+    Outcome outcomes[2];
+    for (const bool check : {false, true}) {
+      std::vector<std::string> args = c.args;
+      if (check)
+        args.insert(args.begin(), "--check");
+      Outcome& outcome = outcomes[check ? 1 : 0];
+      if (c.input.empty()) {
+        outcome = run({.args = args, .env = english});
+      } else if (on_windows()) {
+#ifdef VORNAK_WINE
+        args.insert(args.end(), {"<", c.input});
+        outcome = run_program(VORNAK_WINE, {.args = {"cmd", "/c", windows_command(args)}, .env = english});
+#endif
+      } else {
+        outcome = run(with_input(c.input, {.args = args, .env = english}));
+      }
+      EXPECT_EQ(outcome.status, 1);
+      for (const auto& name : outputs)
+        EXPECT_EQ(read((c.sub.empty() ? "" : c.sub + "/") + name), clean) << name;
+    }
+    // The run's own refusal, said the same way but for the banner, which a check never says.
+    EXPECT_EQ(outcomes[1].out, "The address list is also an output." + line_end());
+    EXPECT_EQ(banner() + outcomes[1].out, outcomes[0].out);
+    EXPECT_EQ(outcomes[1].err, outcomes[0].err);
+    EXPECT_EQ(strays({"SUB", "linked.txt", "ipmsg32.reg", "ipmsg16.reg", "ip_bcast", "ip.lst"}), std::vector<std::string>{});
+    EXPECT_EQ(strays(outputs, "SUB"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(Check, FifoThatIsAnOutputIsRefusedWithoutAWriter) {
+  if (launched())
+    GTEST_SKIP() << "needs a FIFO";
+  ASSERT_EQ(mkfifo((dir / "ip.lst").c_str(), 0644), 0);
+  const Started started = start({.args = {"--check", "ip.lst"}, .env = english});
+  const bool hung = !ends_within(started);
+  EXPECT_FALSE(hung) << "still waiting after " << patience.count() << " ms";
+  if (hung)
+    kill(started.pid, SIGKILL);
+  const Outcome outcome = wait(started);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "The address list is also an output." + line_end());
+  EXPECT_EQ(outcome.err, "vornak: ip.lst: one of the output files; it cannot be the list" + line_end());
 }
 
 TEST_F(Check, ListThatCannotBeReadFailsTheCheck) {

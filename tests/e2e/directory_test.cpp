@@ -77,23 +77,47 @@ TEST_F(Directory, TheShellKeepsItsFolderOnDos) {
 }
 
 TEST_F(Directory, FolderThatIsNoneIsRefusedAndNothingIsWritten) {
+  struct Case {
+    std::string folder;
+    std::string reason;  ///< the system's, where the case knows it
+  };
+  // An empty name is named as GNU tools name it; DOS takes an empty argument only quoted.
+  std::vector<Case> cases = {{"nowhere", ""}, {"list.txt", ""}, {"", ""}};
+  std::vector<std::string> others = {"list.txt"};
+  // Longer than the system takes: on Linux a name beyond NAME_MAX; on Windows a folder that is
+  // there, whose whole path leaves no room under MAX_PATH for the outputs' names, which Wine
+  // would take and then fail the first question about an output in it.
+  if (on_windows()) {
+    const std::string part(50, 'd');
+    std::string folder = part;
+    for (int more = 0; more < 5; ++more)
+      folder += "/" + part;
+    std::filesystem::create_directories(dir / folder);
+    others.push_back(part);
+    cases.push_back({native(folder), "File name is too long"});
+  } else if (!on_dos()) {
+    cases.push_back({std::string(300, 'd'), "File name too long"});
+  }
   write("list.txt", "10.0.0.255\r\n");
   write_old_outputs();
-  for (const std::string folder : {"nowhere", "list.txt"}) {
+  for (const Case& c : cases) {
     for (const bool check : {false, true}) {
-      SCOPED_TRACE(folder + (check ? " checked" : ""));
-      std::vector<std::string> args = {"-C", folder, "list.txt"};
+      SCOPED_TRACE(c.folder.substr(0, 20) + (check ? " checked" : ""));
+      std::vector<std::string> args = {"-C", c.folder.empty() && on_dos() ? "\"\"" : c.folder, "list.txt"};
       if (check)
         args.insert(args.begin(), "--check");
       const Outcome outcome = run({.args = args, .env = english});
       EXPECT_EQ(outcome.status, 1);
       // The system's reason first, then the result, as on every failure.
       EXPECT_EQ(outcome.out, (check ? "" : banner()) + refused());
-      if (!on_dos()) {
-        EXPECT_TRUE(outcome.err.starts_with("vornak: " + folder + ": ")) << outcome.err;
+      const std::string shown = c.folder.empty() ? "''" : c.folder;
+      if (!on_dos() && c.reason.empty()) {
+        EXPECT_TRUE(outcome.err.starts_with("vornak: " + shown + ": ")) << outcome.err;
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+      } else if (!on_dos()) {
+        EXPECT_EQ(outcome.err, "vornak: " + shown + ": " + c.reason + line_end());
       }
-      expect_old_outputs();
+      expect_old_outputs(others);
     }
   }
 }

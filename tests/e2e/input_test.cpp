@@ -75,6 +75,48 @@ TEST_F(StandardInput, ThatIsAnOutputIsRefused) {
   expect_old_outputs({});
 }
 
+TEST_F(StandardInput, ThatIsClosedIsRefusedAsAListThatCannotBeOpened) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox gives the program a standard input of its own, which the host cannot close";
+  if (on_windows())
+    GTEST_SKIP() << "Wine hands a program whose host standard input is closed a handle that fails its reads alone";
+  // Closed, not empty: a run that read it as an empty list would make all four files empty.
+  write_old_outputs();
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check ? "checked" : "run");
+    const Outcome outcome =
+        run_program("sh", {.args = {"-c", tool_command(check ? std::vector<std::string>{"--check", "-"} : std::vector<std::string>{"-"}) + " <&-"},
+                           .env = english});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, (check ? "" : banner()) + "Cannot open the address list." + line_end());
+    // The system's reason first, as for every list that cannot be opened.
+    EXPECT_EQ(outcome.err, "vornak: (standard input): Bad file descriptor" + line_end());
+    expect_old_outputs({});
+  }
+}
+
+TEST_F(StandardInput, Utf16MarkIsFoundThoughItsBytesArriveApart) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox gives the program a standard input of its own, not a host's pipe";
+  // The mark's first byte alone, as a pipe may bring it, then the rest once the run has read it.
+  const int fifo = held_fifo("list.fifo", "\xFF");
+  ASSERT_GE(fifo, 0);
+  const Started started = start({.args = {"-"}, .stdin_path = (dir / "list.fifo").string()});
+  EXPECT_TRUE(wait_until([&] {
+    int unread = -1;
+    return !still_running(started) ||
+           (ioctl(fifo, FIONREAD, &unread) == 0 && unread == 0 && (launched() || sleeps_in_call(started, SYS_read)));
+  }) && still_running(started));
+  const std::string rest = "\xFE" + convert("192.168.0.255\r\n10.0.0.255\r\n", "UTF-8", "UTF-16LE");
+  EXPECT_EQ(::write(fifo, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(fifo);
+  const Outcome outcome = wait(started);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, said(success));
+  EXPECT_EQ(outcome.err, "");
+  expect_files(files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}));
+}
+
 TEST_F(StandardInput, DashIsNoFileNameButDotSlashDashIs) {
   write("-", "1.1.1.1\r\n");
   write("list.txt", "2.2.2.2\r\n");

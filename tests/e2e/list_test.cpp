@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,29 @@ TEST_F(Lists, FifoListIsReadOnceWithTheStandardStreamsInFiles) {
     std::filesystem::remove(dir / "out.txt");
     write_old_outputs();
   }
+}
+
+TEST_F(Lists, FifoListWhoseWriterComesLateIsWaitedFor) {
+  if (on_dos())
+    GTEST_SKIP() << "MS-DOS has no FIFOs";
+  // Wine reads a FIFO that no writer has opened yet as at its end: a run that took that for the
+  // list's end would put an empty list's tables in place of the old files, and leave the writer
+  // that comes later blocked for ever, with nobody to read what it writes.
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  write_old_outputs();
+  const Started started = start({.args = {"list.fifo"}});
+  ASSERT_TRUE(holds_at_least(started.out_path, banner().size()));
+  EXPECT_FALSE(ends_within(started, std::chrono::seconds(2))) << "the run did not wait for a writer";
+  // Not blocking: a run that let go of the list leaves no reader for the writer to find.
+  const int writer = open((dir / "list.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(writer, 0) << "the run does not hold the list open";
+  const std::string list = "1.2.3.4\r\n5.6.7.8\r\n";
+  EXPECT_EQ(::write(writer, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+  close(writer);
+  const Outcome outcome = wait(started);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, said("設定ファイルは正常に作成されました"));
+  expect_files(files_for({{"1.2.3.4", "01020304"}, {"5.6.7.8", "05060708"}}));
 }
 
 TEST_F(Lists, FifoListWhoseWriterCameAndWentBeforeTheRunWaitedIsRead) {

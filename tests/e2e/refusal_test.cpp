@@ -21,8 +21,8 @@ namespace {
 
 class Refusals : public ToolTest {
  protected:
-  /// Sends standard error (`error`) or standard output into the list and into each output, by `>` and by `>>`, and expects each run refused before the banner with every file as it was.
-  void expect_stream_refused(bool error);
+  /// Sends standard error (`error`) or standard output into the list and into each output, by `>` and by `>>`, and expects each run (with `check`, each check) refused before the banner with every file as it was.
+  void expect_stream_refused(bool error, bool check = false);
 
 #ifdef VORNAK_WINE
   /// The command line of a run with `args` as Windows' cmd takes it, the tool named by its Windows path.
@@ -157,7 +157,7 @@ std::string Refusals::windows_command(const std::vector<std::string>& args) {
 }
 #endif
 
-void Refusals::expect_stream_refused(bool error) {
+void Refusals::expect_stream_refused(bool error, bool check) {
   // Whose redirection it is: Linux's shell's; on Windows cmd's, as Wine gives a handle
   // inherited from a Linux descriptor no volume serial number, so only a file that Wine itself
   // opened can be told from another; on MS-DOS COMMAND.COM's, of standard output alone.
@@ -180,7 +180,7 @@ void Refusals::expect_stream_refused(bool error) {
   for (const bool fat : on_fat) {
     for (const Target& target : targets) {
       for (const std::string redirection : {">", ">>"}) {
-        SCOPED_TRACE((fat ? "FAT disk: " : "") + std::string(error ? "2" : "") + redirection + target.name);
+        SCOPED_TRACE((fat ? "FAT disk: " : "") + std::string(check ? "--check " : "") + (error ? "2" : "") + redirection + target.name);
         std::string image;
         std::vector<std::string> env;
         for (const auto& name : strays({}))
@@ -196,16 +196,19 @@ void Refusals::expect_stream_refused(bool error) {
             write(name, contents);
         }
         const std::string into = (error ? "2" : "") + redirection + target.name;
+        const std::vector<std::string> args = check ? std::vector<std::string>{"--check", "list.txt"} : std::vector<std::string>{"list.txt"};
         Outcome outcome;
         if (on_dos()) {
           env.push_back("VORNAK_DOS_STDOUT=" + redirection + target.name);
-          outcome = run({.args = {"list.txt"}, .env = env});
+          outcome = run({.args = args, .env = env});
         } else if (on_windows()) {
 #ifdef VORNAK_WINE
-          outcome = run_program(VORNAK_WINE, {.args = {"cmd", "/c", windows_command({"list.txt", into})}});
+          std::vector<std::string> line = args;
+          line.push_back(into);
+          outcome = run_program(VORNAK_WINE, {.args = {"cmd", "/c", windows_command(line)}});
 #endif
         } else {
-          outcome = run_program("sh", {.args = {"-c", tool_command({"list.txt"}) + " " + into}});
+          outcome = run_program("sh", {.args = {"-c", tool_command(args) + " " + into}});
         }
         EXPECT_EQ(outcome.status, 1);
         // Said on the other stream alone, with no banner: whatever the run said on this one
@@ -252,6 +255,17 @@ TEST_F(Refusals, StandardErrorIntoTheListOrAnOutputIsRefusedBeforeTheBanner) {
   if (on_dos())
     GTEST_SKIP() << "DOS redirects no standard error";
   expect_stream_refused(true);
+}
+
+// A check writes no output, but what it says would go into one: a script must be able to trust it.
+TEST_F(Refusals, StandardOutputIntoTheListOrAnOutputFailsACheck) {
+  expect_stream_refused(false, true);
+}
+
+TEST_F(Refusals, StandardErrorIntoTheListOrAnOutputFailsACheck) {
+  if (on_dos())
+    GTEST_SKIP() << "DOS redirects no standard error";
+  expect_stream_refused(true, true);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +89,28 @@ TEST_F(Signals, WhileTheListArrivesKeepEveryOldFile) {
     EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更していません）"));
     expect_old_outputs({"list.fifo"});
   }
+}
+
+TEST_F(Signals, WhileTheRunWaitsForTheListsWriterKeepEveryOldFile) {
+  if (on_dos())
+    GTEST_SKIP() << "DOSBox takes no Ctrl-Break from outside, and MS-DOS has no FIFOs";
+  // Nobody has opened the list for writing: the run waits for a writer, and a Ctrl-C ends that
+  // wait as it would a read.
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  write_old_outputs();
+  const Started started = start({.args = {"list.fifo"}});
+  ASSERT_TRUE(holds_at_least(started.out_path, banner().size()));
+  EXPECT_FALSE(ends_within(started, std::chrono::seconds(2))) << "the run did not wait for a writer";
+  kill(started.pid, SIGINT);
+  const bool ended = ends_within(started);
+  EXPECT_TRUE(ended) << "still waiting after the signal";
+  if (!ended)
+    kill(started.pid, SIGKILL);
+  const Outcome outcome = wait(started);
+  EXPECT_EQ(outcome.signal, on_windows() ? 0 : SIGINT);
+  EXPECT_EQ(outcome.status, on_windows() ? 1 : -1);
+  EXPECT_EQ(outcome.out, said("中断しました（設定ファイルは変更していません）"));
+  expect_old_outputs({"list.fifo"});
 }
 
 TEST_F(Signals, WithoutOldFilesNoFileStandsAtAnOutputsNameUntilItIsWhole) {

@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool failed = false;
   const auto entries = vornak_fuzz::read_entries(list, failed);
   const char* const arguments[] = {"list.txt"};
-  // The one list the reader refuses: UTF-16 with a character beyond ASCII. The run fails too.
+  // The lists the reader refuses: UTF-16 with a character beyond ASCII or an odd byte at its
+  // end. The run fails too.
   if (failed) {
     check(vornak::run({1, arguments}) == 1);
     return 0;
