@@ -204,12 +204,19 @@ bool marker_alone(const std::string& line) {
   return line.rfind("<!-- zip:", 0) == 0 && line.size() >= 3 && line.compare(line.size() - 3, 3, "-->") == 0;
 }
 
-/// `text` in Windows' own words: a directory is a folder there, as its help and messages say.
+/// `text` in Windows' own words: a directory is a folder there, as its help and messages say,
+/// but for the option --directory, which is spelled so everywhere.
 std::string windows_words(std::string text) {
   for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
            {"ディレクトリ", "フォルダー"}, {"directories", "folders"}, {"directory", "folder"}}) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+      if (at >= 2 && text.compare(at - 2, 2, "--") == 0) {
+        at += from.size();
+        continue;
+      }
       text.replace(at, from.size(), to);
+      at += to.size();
+    }
   }
   return text;
 }

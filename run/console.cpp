@@ -35,6 +35,11 @@ Console open_console() {
   return console;
 }
 
+void say_on_error(Console& console) {
+  console.to_error = true;
+  console.out = console.error;
+}
+
 std::string_view text_of(const Console& console, const Message& message, [[maybe_unused]] bool error) {
   if (console.english)
     return message.english;
@@ -52,11 +57,19 @@ std::string_view text_of(const Console& console, const Message& message, [[maybe
 
 namespace {
 
+/// Writes `bytes` to the stream that the console says on; false when they did not all arrive.
+bool write_said(const Console& console, std::string_view bytes) {
+  if (!console.to_error)
+    return write_standard_output(bytes);
+  write_standard_error(bytes);
+  return true;
+}
+
 void put(Console& console, std::string_view bytes) {
   if (bytes.size() > console.buffer.size() - console.used) {
     flush(console);
     if (bytes.size() > console.buffer.size()) {
-      if (!write_standard_output(bytes))
+      if (!write_said(console, bytes))
         console.failed = true;
       return;
     }
@@ -85,7 +98,7 @@ void put(Console& console, std::string_view bytes) {
   put(console, line_end);
 }
 
-void say(Console& console, const Message& message) {
+[[gnu::noinline]] void say(Console& console, const Message& message) {
   say(console, text_of(console, message, false));
 }
 
@@ -160,12 +173,12 @@ void tell_place(std::string_view where, std::string_view place, std::string_view
   write_standard_error({line.data() + start, used - start});
 }
 
-void tell_line(std::string_view what, std::string_view value) {
-  tell_place({}, {}, what, value);
+void tell_line(std::string_view what, std::string_view value, std::string_view second) {
+  tell_place({}, {}, what, value, second);
 }
 
 bool flush(Console& console) {
-  if (console.used > 0 && !write_standard_output({console.buffer.data(), console.used}))
+  if (console.used > 0 && !write_said(console, {console.buffer.data(), console.used}))
     console.failed = true;
   console.used = 0;
   return !console.failed;

@@ -23,12 +23,16 @@ struct Console {
   Japanese out = Japanese::shift_jis;   ///< how standard output takes Japanese
   Japanese error = Japanese::shift_jis; ///< how standard error takes it
   bool failed = false;      ///< a write to standard output failed
+  bool to_error = false;    ///< what is said goes to standard error instead, as a quiet run's failure does
   std::size_t used = 0;
   std::array<char, 512> buffer;  ///< not zeroed: only the bytes said are written
 };
 
 /// Picks the language of the messages, and the encoding of each stream.
 Console open_console();
+
+/// From now on says on standard error, in its encoding, what would go to standard output.
+void say_on_error(Console& console);
 
 /// `message` as standard output (`error` false) or standard error takes it.
 std::string_view text_of(const Console& console, const Message& message, bool error);
@@ -42,8 +46,8 @@ void say(Console& console, const Message& message);
 /// Adds the line "vornak: <where>: <what>", for standard output.
 void say_about(Console& console, std::string_view where, std::string_view what);
 
-/// Writes the line "vornak: <what>" to standard error, `what` with its %s replaced by `value`.
-void tell_line(std::string_view what, std::string_view value = {});
+/// Writes the line "vornak: <what>" to standard error, `what` with its first %s replaced by `value` and its second by `second`.
+void tell_line(std::string_view what, std::string_view value = {}, std::string_view second = {});
 
 /// Writes `message` to standard error as one line.
 void tell(const Console& console, const Message& message);

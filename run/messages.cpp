@@ -15,6 +15,8 @@ const std::array<std::string_view, 6> banner = {
 
 const std::string_view usage = "usage: vornak inputfilename";
 
+const std::string_view synopsis = "usage: vornak [-q] [--check] [-C DIR] [--] LIST";
+
 const std::string_view licence =
     "vornak " VORNAK_VERSION "\r\n"
     "Copyright (c) 2026 the vornak authors. MIT License: you may use, copy,\r\n"

@@ -39,6 +39,9 @@ extern const std::array<std::string_view, 6> banner;
 /// The line that follows `no_argument`, ASCII.
 extern const std::string_view usage;
 
+/// The usage line at the top of the help, ASCII, in both languages.
+extern const std::string_view synopsis;
+
 /// What --version prints after the banner, ASCII.
 extern const std::string_view licence;
 

@@ -53,15 +53,18 @@ bool take_lock(Take take, const Console& console, bool& said_waiting, bool& unav
 /// Locks the outputs in the order of what they are; false when the user stopped the run meanwhile.
 // One order for every run, so that no two runs wait for each other in a circle.
 bool lock_in_order(OutputSet& outputs, const Console& console, bool& said_waiting, bool& unavailable) {
-  // Each identity asked once: a key that changed midway would be no order at all.
-  std::array<Identity, format_count> keys;
-  for (std::size_t slot = 0; slot < keys.size(); ++slot)
-    keys[slot] = identity_of(outputs.each[slot].held);
   std::array<std::size_t, format_count> order;
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(keys[a], a) < std::tie(keys[b], b);
-  });
+  // FAT gives every file the same identity, which leaves the order of the slots.
+  if constexpr (!fat_only) {
+    // Each identity asked once: a key that changed midway would be no order at all.
+    std::array<Identity, format_count> keys;
+    for (std::size_t slot = 0; slot < keys.size(); ++slot)
+      keys[slot] = identity_of(outputs.each[slot].held);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return std::tie(keys[a], a) < std::tie(keys[b], b);
+    });
+  }
   for (const std::size_t slot : order) {
     const File held = outputs.each[slot].held;
     if (held.is_open() && !take_lock([&](bool wait) { return lock_file(held, wait); }, console, said_waiting, unavailable))
@@ -214,7 +217,7 @@ Failure commit_outputs(OutputSet& outputs, const Console& console) {
   return {};
 }
 
-bool abandon_outputs(OutputSet& outputs) {
+[[gnu::noinline]] bool abandon_outputs(OutputSet& outputs) {
   bool changed = false;
   for (const Output& output : outputs.each)
     changed = changed || changed_in_place(output);

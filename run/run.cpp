@@ -89,24 +89,27 @@ bool refuse_standard_streams(const Console& console, const char* list_name, cons
   return false;
 }
 
-/// `status`, or 1 where the folder that -C left, which outlives the program, could not be made
-/// current again: said on standard error with the reason, once the run has said its result.
-int with_folder_given_back(const Console& console, int status) {
+/// `status`, or `failed` where the folder that -C left, which outlives the program, could not be
+/// made current again: said on standard error with the reason, once the run has said its result.
+[[gnu::noinline]] int with_folder_given_back(const Console& console, int status, int failed) {
   if constexpr (folder_outlives_run) {
     if (const char* const folder = vornak::give_folder_back()) {
-      tell(folder, error_text(last_error()));
-      tell(console, directory_back);
-      return 1;
+      tell(folder, text_of(console, directory_back, true), error_text(last_error()));
+      return failed;
     }
   }
   return status;
 }
 
-/// Refuses an option the tool does not have, or one left without its value, as GNU tools do.
+/// Refuses an option that cannot be taken as it was given, as GNU tools do; the exit status.
 int refuse_option(const Console& console, const Options& options) {
-  tell_line(text_of(console, options.request == Request::refuse ? unknown_option : missing_argument, true), options.unknown);
+  // In the order of Refusal.
+  static constexpr const Message* messages[] = {&unknown_option, &missing_argument, &ambiguous_option, &needless_argument};
+  const Message& message = *messages[static_cast<int>(options.refusal) - 1];
+  // Only an ambiguous option's message has a second value: its possibilities.
+  tell_line(text_of(console, message, true), options.refused, every_long_option);
   tell(console, try_help);
-  return 1;
+  return options.check ? 2 : 1;
 }
 
 /// Waits, where the list is a FIFO that it names, for someone to write to it.
@@ -237,7 +240,7 @@ Failure write_all(Files& all, Warnings& warnings) {
   for (const auto line : banner)
     say(console, line);
   if (request == Request::show_help) {
-    say(console, usage);
+    say(console, synopsis);
     say(console, says_folder ? help_windows : help);
   } else {
     say(console, licence);
@@ -294,11 +297,13 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
 int run(Arguments arguments) {
   Console console = open_console();
   const Options options = read_options(arguments, slash_marks_options());
-  if (options.request == Request::refuse || options.request == Request::refuse_bare)
+  if (options.request == Request::refuse)
     return refuse_option(console, options);
-  if (options.request == Request::show_help || options.request == Request::show_version)
+  if (options.request != Request::list)
     return answer(console, options.request);
-  const bool check = options.request == Request::check;
+  const bool check = options.check;
+  // A check that fails tells a script so apart from a list with warnings, as diff and grep do.
+  const int failed_status = check ? 2 : 1;
   // Standard input is named as GNU tools name it, in the language of the messages.
   const char* list_name = options.list;
   if (options.standard_input) {
@@ -319,7 +324,7 @@ int run(Arguments arguments) {
   // would become part of the list or of a file the user has.
   if (list_name != nullptr && refuse_standard_streams(console, list_name, files, list_opened, false)) {
     close_file(files.list.file);
-    return 1;
+    return failed_status;
   }
   // Only once the list is open: it is named from where the run started. From here on every
   // output, lock and question about them is in that folder.
@@ -331,20 +336,33 @@ int run(Arguments arguments) {
   if (list_name != nullptr && !failure.message &&
       refuse_standard_streams(console, list_name, files, list_opened, true)) {
     close_file(files.list.file);
-    return with_folder_given_back(console, 1);
+    return with_folder_given_back(console, failed_status, failed_status);
   }
-  for (std::size_t at = 0; at < options.ignored.count; ++at)
-    tell(options.ignored.values[at], text_of(console, ignored_argument, true));
-  // A check says one line, which a script reads.
-  if (!check) {
+  // Every operand but the first, the list, wherever it stands.
+  Scan scan{arguments, slash_marks_options()};
+  bool list_passed = false;
+  for (Token token; next_token(scan, token);) {
+    if (token.option != Option::none)
+      continue;
+    if (list_passed)
+      tell(token.text, text_of(console, ignored_argument, true));
+    list_passed = true;
+  }
+  // A check says one line, which a script reads; a quiet run says only a failure, where it is
+  // seen though standard output goes nowhere.
+  if (options.quiet) {
+    say_on_error(console);
+  } else if (!check) {
     for (const auto line : banner)
       say(console, line);
   }
   if (list_name == nullptr) {
+    // Two fixed lines, as the tool has always said them, then where to read more.
     say(console, no_argument);
     say(console, usage);
     finish(console);
-    return 1;
+    tell(console, try_help);
+    return failed_status;
   }
   // Shown before the files are opened: a run may wait there for another one to finish.
   flush(console);
@@ -368,6 +386,8 @@ int run(Arguments arguments) {
     tell(failure.file, failure.reason ? text_of(console, *failure.reason, true) : error_text(failure.error));
   if (failure.message) {
     say(console, *failure.message);
+  } else if (options.quiet) {
+    // Quiet: the exit status tells, and a check's warnings were said.
   } else if (check) {
     say_checked(console, files.entries, warnings.given, files.outputs);
   } else {
@@ -376,8 +396,10 @@ int run(Arguments arguments) {
   const bool said_all = finish(console);
   if (failure.message == &interruption || failure.message == &interruption_in_place)
     end_interrupted();
+  if (!said_all || failure.message)
+    return with_folder_given_back(console, failed_status, failed_status);
   // A check fails on a warning: a list that the run would take otherwise than meant.
-  return with_folder_given_back(console, said_all && !failure.message && !(check && warnings.given > 0) ? 0 : 1);
+  return with_folder_given_back(console, check && warnings.given > 0 ? 1 : 0, failed_status);
 }
 
 }  // namespace vornak

@@ -61,7 +61,7 @@ Result aside_by(Replacement& replacement, Way way) {
 }
 
 /// The old file aside, the new one at the name: one way after the other until one works.
-bool take_name(Replacement& r) {
+[[gnu::noinline]] bool take_name(Replacement& r) {
   const Primitives& p = *primitives;
   const auto exchange_back = [&] {
     r.exchanged = false;

@@ -343,8 +343,7 @@ bool read_boot_sector(std::uint8_t drive, unsigned char (&bytes)[512]) {
                : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry)
                :
                : "esi", "edi", "memory");
-  if (carry)
-    last_failure = 0x15;
+  // The reason is never asked: a drive DOS reads no sector of answers its search for the label.
   return !carry;
 }
 

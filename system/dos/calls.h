@@ -29,7 +29,7 @@ enum Error : std::uint16_t {
   file_exists = 0x50,
   name_held = 0x100,      ///< the tool's own: a label or a folder bears an output's name
   path_too_long = 0x101,  ///< the tool's own: a directory's path longer than DOS keeps for a current one
-  label_unseen = 0x102,   ///< the tool's own: no reading shows whether a label bears an output's name
+  label_unseen = 0x102,   ///< the tool's own: nothing shows whether a label bears an output's name
 };
 
 /// File attributes as DOS keeps them in a directory entry.

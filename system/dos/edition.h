@@ -29,12 +29,13 @@ inline constexpr std::size_t error_columns = 79;
 inline constexpr bool folder_outlives_run = true;
 
 /// True when the edition may say the message named `name`.
-// MS-DOS has no links, owners, access lists, locks nor concurrent runs: these are never said
-// there, and its one segment has no room for their bytes.
+// MS-DOS has no links, owners, access lists, locks nor concurrent runs, and no call that makes
+// a directory's names durable: these are never said there, and its one segment has no room
+// for their bytes.
 constexpr bool may_say(std::string_view name) {
   for (const std::string_view never : {"in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
                                        "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another",
-                                       "directory_change_windows"}) {
+                                       "directory_change_windows", "names_not_durable"}) {
     if (name == never)
       return false;
   }

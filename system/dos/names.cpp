@@ -92,16 +92,13 @@ dos::Label root_label(std::uint8_t disk, const char (&wanted)[11], const dos::Fi
   using dos::Label;
   if (!dos::read_sector(disk, 0, 0, 1, sector))
     return Label::unknown;
-  // A hard disk starts with its partition table: the first partition is the drive, as DOSBox mounts an image.
-  if ((disk & 0x80) != 0) {
-    std::size_t part = 0;
-    while (part < 4 && sector[0x1BE + 16 * part + 4] == 0)
-      ++part;
-    const unsigned char* const entry = sector + 0x1BE + 16 * part;
-    if (part == 4 ||
-        !dos::read_sector(disk, static_cast<std::uint16_t>(entry[3] | (entry[2] & 0xC0) << 2), entry[1], entry[2] & 0x3F, sector))
-      return Label::unknown;
-  }
+  // A hard disk starts with its partition table; DOSBox mounts the first partition that is not
+  // empty, in an image made for DOS the table's first entry. One behind an empty first entry is
+  // read nowhere, and no old file in its root goes aside.
+  const unsigned char* const first = sector + 0x1BE;
+  if ((disk & 0x80) != 0 &&
+      !dos::read_sector(disk, static_cast<std::uint16_t>(first[3] | (first[2] & 0xC0) << 2), first[1], first[2] & 0x3F, sector))
+    return Label::unknown;
   const unsigned per_track = word(0x18);
   const unsigned heads = word(0x1A);
   // A boot sector of another kind of disk says nothing this reading can use.
@@ -161,11 +158,10 @@ dos::Label root_label(std::uint8_t disk, const char (&wanted)[11], const dos::Fi
     return Label::other;
   // DOSBox gives the BIOS the floppy image mounted last as disk 0, and hard disk images as 80h
   // and 81h: the disk whose root holds the old file as DOS shows it is the drive's.
-  FindData old{};
-  if (!find_first(path, hidden | system, old))
+  if (!find_first(path, hidden | system, found))
     return Label::failed;
   for (const std::uint8_t disk : disks) {
-    const Label said = root_label(disk, wanted, old);
+    const Label said = root_label(disk, wanted, found);
     if (said != Label::unknown)
       return said;
   }

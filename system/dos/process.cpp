@@ -117,7 +117,7 @@ std::string_view error_text(int code) {
     case dos::name_held:
       return "a volume label or a directory bears this name";
     case dos::label_unseen:
-      return "no reading shows whether a volume label bears this name";
+      return "cannot tell whether a volume label bears this name";
     case dos::path_too_long:
       return "the path is too long for DOS";
     default:
@@ -128,7 +128,7 @@ std::string_view error_text(int code) {
 // Outside the seam: a test of a failed call must still read what the run said. A stream into a
 // file on a disk is guarded as the outputs are: DOSBox's FAT driver would give it a cluster that
 // another file holds when none is free.
-[[gnu::noinline]] bool write_standard_output(std::string_view bytes) {
+bool write_standard_output(std::string_view bytes) {
   dos::watch_stream(1);
   return write_all(File{1}, bytes.data(), bytes.size(), nullptr);
 }

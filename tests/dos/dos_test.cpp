@@ -309,7 +309,7 @@ TEST_F(Dos, OutputNameThatALabelAlsoBearsIsRefusedBeforeAnyNameChangesOnEveryDri
   }
 }
 
-TEST_F(Dos, OutputWhoseLabelNoReadingShowsIsRefusedBeforeAnyNameChanges) {
+TEST_F(Dos, OutputWhoseLabelNothingShowsIsRefusedBeforeAnyNameChanges) {
   // DOSBox gives the BIOS the floppy image mounted last, B:'s, as its disk 0: the root of A:,
   // whose label bears IP.LST, is read by no means, and no old file goes aside that might stay
   // there. The first output in that root stops the run.
@@ -324,7 +324,7 @@ TEST_F(Dos, OutputWhoseLabelNoReadingShowsIsRefusedBeforeAnyNameChanges) {
   const Outcome outcome = run_faults({.args = {"LIST.TXT"}, .env = env});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said("Win32用出力ファイルをオープンできません"));
-  EXPECT_EQ(outcome.err, "vornak: ipmsg32.reg: no reading shows whether a volume label bears this name\r\n");
+  EXPECT_EQ(outcome.err, "vornak: ipmsg32.reg: cannot tell whether a volume label bears this name\r\n");
   expect_on_floppy(image, files);
   EXPECT_EQ(fat::names(image), names_of(files));
   fat::expect_sound(image);
@@ -371,8 +371,7 @@ TEST_F(Dos, DirectoryThatCannotBeGivenBackToTheShellFailsTheRun) {
   EXPECT_EQ(faulted_call(outcome), "chdir back");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said(success));
-  EXPECT_NE(outcome.err.find("vornak: C:\\: write fault\r\n" + shift_jis("実行前のカレントディレクトリに戻れません") + "\r\n"),
-            std::string::npos)
+  EXPECT_NE(outcome.err.find("vornak: C:\\: " + shift_jis("カレントディレクトリに戻せません（write fault）") + "\r\n"), std::string::npos)
       << outcome.err;
   EXPECT_EQ(read("OUT/ip.lst"), two_entries().javax);
   EXPECT_EQ(read("OUT/ipmsg32.reg"), two_entries().win32);

@@ -11,10 +11,14 @@ namespace {
 
 class Arguments : public ToolTest {};
 
-TEST_F(Arguments, NoArgumentTouchesNoFile) {
+TEST_F(Arguments, NoArgumentTouchesNoFileAndPointsToTheHelp) {
   const Outcome outcome = run({});
   EXPECT_EQ(outcome.status, 1);
+  // The two lines the tool has always said, where they always were; the pointer on the other stream.
   EXPECT_EQ(outcome.out, said("入力するファイル名を指定して下さい") + "usage: vornak inputfilename" + line_end());
+  if (!on_dos()) {
+    EXPECT_EQ(outcome.err, shift_jis("使い方は 'vornak --help' で表示できます") + line_end());
+  }
   expect_no_outputs();
 }
 
@@ -22,7 +26,7 @@ TEST_F(Arguments, UnknownOptionIsRefusedAndTouchesNoFile) {
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--frobnicate"}, {"-x"}, {"-x", "list.txt"}, {"--frobnicate=list.txt"}}) {
+       std::vector<std::vector<std::string>>{{"--frobnicate"}, {"-x"}, {"-x", "list.txt"}, {"--frobnicate=list.txt"}, {"-hx"}}) {
     SCOPED_TRACE(args[0]);
     const Outcome outcome = run({.args = args, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
     EXPECT_EQ(outcome.status, 1);
@@ -34,6 +38,169 @@ TEST_F(Arguments, UnknownOptionIsRefusedAndTouchesNoFile) {
     }
     expect_old_outputs();
   }
+}
+
+TEST_F(Arguments, OptionsStandAnywhereBeforeDashDashSpelledAsGnuToolsTakeThem) {
+  /// What a command line makes the run do.
+  enum class Does { write_here, write_into_out, check, help, refuse };
+  struct Case {
+    std::vector<std::string> args;
+    Does does;
+    int status = 0;
+    std::string err = {};  ///< standard error, in English
+  };
+  const std::string end = line_end();
+  const auto refused = [&](const std::string& line) {
+    return "vornak: " + line + end + "Try 'vornak --help' for more information." + end;
+  };
+  const std::vector<Case> cases = {
+      // The list before an option, or between two.
+      {{"list.txt", "--check"}, Does::check},
+      {{"list.txt", "-C", "OUT"}, Does::write_into_out},
+      {{"--check", "list.txt", "-C", "OUT"}, Does::check},
+      // A long option by any beginning that is its alone, its value behind "=" or next.
+      {{"--che", "list.txt"}, Does::check},
+      {{"--dir=OUT", "list.txt"}, Does::write_into_out},
+      {{"list.txt", "--d", "OUT"}, Does::write_into_out},
+      {{"list.txt", "--he"}, Does::help},
+      // The last -C counts, and the others are never changed to.
+      {{"-C", "nowhere", "list.txt", "-C", "OUT"}, Does::write_into_out},
+      {{"-COUT", "list.txt", "--directory=."}, Does::write_here},
+      // Behind "--" nothing is an option: the list, or an argument ignored.
+      {{"--", "--check"}, Does::write_here},
+      {{"list.txt", "--", "--check", "-C"},
+       Does::write_here,
+       0,
+       "vornak: --check: an extra argument; ignored" + end + "vornak: -C: an extra argument; ignored" + end},
+      // Refused wherever they stand, as getopt_long refuses them; a check's refusal is a failed check.
+      {{"--=x", "list.txt"},
+       Does::refuse,
+       1,
+       refused("option '--=x' is ambiguous; possibilities: '--check' '--directory' '--help' '--quiet' '--version'")},
+      {{"--check", "--=", "list.txt"},
+       Does::refuse,
+       2,
+       refused("option '--=' is ambiguous; possibilities: '--check' '--directory' '--help' '--quiet' '--version'")},
+      {{"list.txt", "--check=x"}, Does::refuse, 2, refused("option '--check' doesn't allow an argument")},
+      {{"--q=yes", "list.txt"}, Does::refuse, 1, refused("option '--quiet' doesn't allow an argument")},
+      {{"list.txt", "-C"}, Does::refuse, 1, refused("option '-C' requires an argument")},
+      {{"list.txt", "--directory"}, Does::refuse, 1, refused("option '--directory' requires an argument")},
+      {{"list.txt", "--dir"}, Does::refuse, 1, refused("option '--directory' requires an argument")},
+      {{"--check", "list.txt", "-C"}, Does::refuse, 2, refused("option '-C' requires an argument")},
+      {{"list.txt", "-x"}, Does::refuse, 1, refused("unrecognized option '-x'")},
+      // The first option that answers or is refused decides.
+      {{"--frobnicate", "--help"}, Does::refuse, 1, refused("unrecognized option '--frobnicate'")},
+      {{"--help", "--frobnicate"}, Does::help},
+  };
+  const std::string list = "1.2.3.4\n";
+  const Files files = files_for({{"1.2.3.4", "01020304"}});
+  write("list.txt", list);
+  write("--check", list);
+  std::filesystem::create_directory(dir / "OUT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    for (const auto& name : outputs) {
+      std::filesystem::remove(path_of(name));
+      std::filesystem::remove(path_of("OUT/" + name));
+    }
+    const Outcome outcome = run({.args = c.args, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
+    EXPECT_EQ(outcome.status, c.status);
+    if (!on_dos()) {
+      EXPECT_EQ(outcome.err, c.err);
+    }
+    const std::string written = banner() + "The setup files were written." + end;
+    switch (c.does) {
+      case Does::write_here:
+        EXPECT_EQ(outcome.out, written);
+        expect_files(files);
+        break;
+      case Does::write_into_out:
+        EXPECT_EQ(outcome.out, written);
+        EXPECT_EQ(read("OUT/ipmsg32.reg"), files.win32);
+        EXPECT_EQ(read("OUT/ip.lst"), files.javax);
+        break;
+      case Does::check:
+        EXPECT_TRUE(outcome.out.starts_with("Entries 1, warnings 0; bytes: ")) << outcome.out;
+        break;
+      case Does::help:
+        EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
+        EXPECT_NE(outcome.out.find(end + "usage: vornak [-q] [--check] [-C DIR] [--] LIST" + end), std::string::npos)
+            << outcome.out;
+        break;
+      case Does::refuse:
+        EXPECT_EQ(outcome.out, "");
+        break;
+    }
+    if (c.does != Does::write_here)
+      expect_no_outputs();
+    if (c.does != Does::write_into_out) {
+      EXPECT_EQ(strays({}, "OUT"), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(Arguments, QuietRunSaysOnlyWhatFailsAndThatOnStandardError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err = {};     ///< standard error in English, where no system's reason stands in it
+    std::string failed = {};  ///< else the file that the reason names, on the line before the result
+    std::string result = {};  ///< and the result line, last
+    std::vector<Row> written = {};  ///< the entries of the four files written, if any
+  };
+  const std::string end = line_end();
+  const std::string comment = "vornak: typo.txt:2: not an address, and the list has no comments; the Mac table gets 10.0.0.255" + end;
+  const std::vector<Row> clean = {{"10.0.0.255", "0A0000FF"}};
+  const std::vector<Row> typo = {{"10.0.0.255", "0A0000FF"}, {"# HQ", "0A0000FF"}};
+  const std::vector<Case> cases = {
+      {"a run that writes the files", {"-q", "list.txt"}, 0, "", "", "", clean},
+      {"warnings said as ever", {"typo.txt", "--quiet"}, 0, comment, "", "", typo},
+      {"a check, its warnings said", {"--check", "-q", "typo.txt"}, 1, comment},
+      {"a list that cannot be opened", {"--qu", "missing.txt"}, 1, "", "missing.txt", "Cannot open the address list."},
+      {"a check that fails", {"-q", "--check", "missing.txt"}, 2, "", "missing.txt", "Cannot open the address list."},
+      {"an output that cannot be opened", {"list.txt", "-q"}, 1, "", "ip_bcast", "Cannot open the output file for Mac."},
+      {"no list", {"-q"}, 1,
+       "Please name the address list." + end + "usage: vornak inputfilename" + end + "Try 'vornak --help' for more information." + end},
+  };
+  write("list.txt", "10.0.0.255\r\n");
+  write("typo.txt", "10.0.0.255\r\n# HQ\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : outputs)
+      std::filesystem::remove_all(path_of(name));
+    if (c.failed == "ip_bcast")
+      std::filesystem::create_directory(dir / "ip_bcast");
+    const Outcome outcome = run({.args = c.args, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
+    EXPECT_EQ(outcome.status, c.status);
+    // No banner, and no result unless it is a failure's.
+    EXPECT_EQ(outcome.out, "");
+    if (on_dos()) {
+      // DOSBox keeps standard error on its own screen.
+    } else if (c.failed.empty()) {
+      EXPECT_EQ(outcome.err, c.err);
+    } else {
+      EXPECT_TRUE(outcome.err.starts_with("vornak: " + c.failed + ": ")) << outcome.err;
+      EXPECT_TRUE(outcome.err.ends_with(end + c.result + end)) << outcome.err;
+      EXPECT_EQ(outcome.err.find(end), outcome.err.size() - c.result.size() - 2 * end.size()) << outcome.err;
+    }
+    if (!c.written.empty()) {
+      expect_files(files_for(c.written));
+    } else if (c.failed != "ip_bcast") {
+      expect_no_outputs();
+    }
+  }
+  // The result in the language and the encoding of standard error; what is asked for is answered.
+  std::filesystem::remove_all(path_of("ip_bcast"));
+  const Outcome japanese = run({.args = {"-q", "missing.txt"}});
+  EXPECT_EQ(japanese.status, 1);
+  EXPECT_EQ(japanese.out, "");
+  if (!on_dos()) {
+    EXPECT_TRUE(japanese.err.ends_with(end + shift_jis("入力ファイルをオープンできません") + end)) << japanese.err;
+  }
+  const Outcome help = run({.args = {"-q", "--help"}});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, banner().size()), banner());
 }
 
 TEST_F(Arguments, ListWhoseNameBeginsWithADashIsReachedByPathOrBehindDashDash) {
@@ -51,7 +218,8 @@ TEST_F(Arguments, ListWhoseNameBeginsWithADashIsReachedByPathOrBehindDashDash) {
 
 TEST_F(Arguments, ExtraArgumentsAreWarnedAboutAndIgnored) {
   write("list.txt", "1.2.3.4\n");
-  const Outcome outcome = run({.args = {"list.txt", "more.txt", "-x"}, .env = {"LANG=en_US.UTF-8"}});
+  // Behind "--" an argument that looks like an option is none.
+  const Outcome outcome = run({.args = {"list.txt", "more.txt", "--", "-x"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
   if (!on_dos()) {
     EXPECT_EQ(outcome.err, "vornak: more.txt: an extra argument; ignored" + line_end() +
@@ -105,9 +273,10 @@ TEST_F(Arguments, OptionsAnswerWithoutWritingAFile) {
     const char* says;  ///< a line of what standard output shows after the banner
   };
   const std::string version_line = "vornak " + version() + line_end();
-  const std::string usage_line = "usage: vornak inputfilename" + line_end();
+  const std::string usage_line = "usage: vornak [-q] [--check] [-C DIR] [--] LIST" + line_end();
   const std::vector<Case> cases = {{{"--help"}, usage_line.c_str()},
                                    {{"-h", "list.txt"}, usage_line.c_str()},
+                                   {{"list.txt", "--help"}, usage_line.c_str()},
                                    {{"--version"}, version_line.c_str()},
                                    {{"-V"}, "MIT License"}};
   for (const Case& c : cases) {
@@ -139,13 +308,13 @@ TEST_F(Arguments, SlashQuestionMarkAsksForHelpOnWindowsAndDos) {
   const Outcome outcome = run({.args = {"/?"}, .env = {"LANG=en_US.UTF-8"}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
-  EXPECT_NE(outcome.out.find("usage: vornak inputfilename" + line_end()), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("usage: vornak [-q] [--check] [-C DIR] [--] LIST" + line_end()), std::string::npos) << outcome.out;
   expect_no_outputs();
 }
 
 TEST_F(Arguments, AfterTheFirstAreIgnored) {
   write("list.txt", "1.2.3.4\n");
-  const Outcome outcome = run({.args = {"list.txt", "missing.txt", "-x"}});
+  const Outcome outcome = run({.args = {"list.txt", "missing.txt", "--", "-x"}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, said(success));
   expect_files(files_for({{"1.2.3.4", "01020304"}}));

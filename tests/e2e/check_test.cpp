@@ -195,7 +195,8 @@ TEST_F(Check, RefusesTheListsThatTheRunRefuses) {
       } else {
         outcome = run(with_input(c.input, {.args = args, .env = english}));
       }
-      EXPECT_EQ(outcome.status, 1);
+      // A check that is refused fails as a check, apart from a list with warnings.
+      EXPECT_EQ(outcome.status, check ? 2 : 1);
       for (const auto& name : outputs)
         EXPECT_EQ(read((c.sub.empty() ? "" : c.sub + "/") + name), clean) << name;
     }
@@ -218,7 +219,7 @@ TEST_F(Check, FifoThatIsAnOutputIsRefusedWithoutAWriter) {
   if (hung)
     kill(started.pid, SIGKILL);
   const Outcome outcome = wait(started);
-  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.out, "The address list is also an output." + line_end());
   EXPECT_EQ(outcome.err, "vornak: ip.lst: one of the output files; it cannot be the list" + line_end());
 }
@@ -239,12 +240,48 @@ TEST_F(Check, ListThatCannotBeReadFailsTheCheck) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome checked = run({.args = c.args, .env = english});
-    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.status, 2);
     EXPECT_EQ(checked.out, c.result + line_end());
     if (!on_dos()) {
       EXPECT_TRUE(checked.err.starts_with("vornak: " + c.args.back() + ": ")) << checked.err;
     }
     expect_no_outputs();
+  }
+}
+
+TEST_F(Check, ExitStatusTellsAListWithWarningsFromOneThatFails) {
+  // As diff and grep tell them: 0 for a clean list, 1 for warnings, 2 for trouble; the run's own
+  // statuses stay 0 and 1, whatever the list.
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  ///< the run's; the check's have --check first
+    int checked;                    ///< the check's status
+    int ran;                        ///< the run's status
+  };
+  write("clean.txt", "10.0.0.255\r\n");
+  write("typo.txt", "10.0.0.255\r\n10.0.0,255\r\n");
+  const std::vector<Case> cases = {
+      {"a clean list", {"clean.txt"}, 0, 0},
+      {"a list with a warning", {"typo.txt"}, 1, 0},
+      {"a list that cannot be opened", {"missing.txt"}, 2, 1},
+      {"a list that is an output", {"ip.lst"}, 2, 1},
+      {"a folder of -C that is none", {"-C", "nowhere", "clean.txt"}, 2, 1},
+      {"no list", {}, 2, 1},
+      {"an option refused", {"clean.txt", "--frobnicate"}, 2, 1},
+      {"-C without its folder", {"clean.txt", "-C"}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Made anew as the case writes it: MS-DOS would see two files where the run made IP.LST.
+    for (const auto& name : outputs)
+      std::filesystem::remove(path_of(name));
+    write("ip.lst", "old ip.lst");
+    std::vector<std::string> args = c.args;
+    const Outcome ran = run({.args = args, .env = english});
+    EXPECT_EQ(ran.status, c.ran);
+    args.insert(args.begin(), "--check");
+    const Outcome checked = run({.args = args, .env = english});
+    EXPECT_EQ(checked.status, c.checked);
   }
 }
 

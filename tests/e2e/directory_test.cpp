@@ -107,7 +107,7 @@ TEST_F(Directory, FolderThatIsNoneIsRefusedAndNothingIsWritten) {
       if (check)
         args.insert(args.begin(), "--check");
       const Outcome outcome = run({.args = args, .env = english});
-      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.status, check ? 2 : 1);
       // The system's reason first, then the result, as on every failure.
       EXPECT_EQ(outcome.out, (check ? "" : banner()) + refused());
       const std::string shown = c.folder.empty() ? "''" : c.folder;

@@ -30,19 +30,23 @@ std::vector<std::string> lines_of(const std::string& out) {
   return lines;
 }
 
-TEST_F(Help, EveryLineFitsSeventyNineColumns) {
+TEST_F(Help, ShowsOneUsageLineAndEveryLineFitsSeventyNineColumns) {
   struct Case {
     const char* language;
     std::vector<std::string> env;
     std::string names_list;  ///< the line that says what LIST is begins so
     std::string slash;       ///< says that /? asks for the help too
+    std::string statuses;    ///< says how a check ends
+    std::string quiet;       ///< the line of --quiet begins so
   };
   // Japanese goes to a file in Shift_JIS, whose bytes are the columns a terminal gives them:
   // one for ASCII, two for a Japanese character.
   const std::vector<Case> cases = {
-      {"English", {"LANG=en_US.UTF-8"}, "  LIST           the address list: a text file", "/? also shows this help"},
+      {"English", {"LANG=en_US.UTF-8"}, "  LIST           the address list: a text file", "/? also shows this help",
+       "exit status 1 on a warning, 2 on failure", "  -q, --quiet    no banner; "},
       {"Japanese", {}, shift_jis("  LIST           1 行に 1 つの IPv4 ブロードキャストアドレス"),
-       shift_jis("/? でもこの説明を表示します")},
+       shift_jis("/? でもこの説明を表示します"), shift_jis("警告があれば 1、失敗したときは 2 です"),
+       shift_jis("  -q, --quiet    バナーを表示しません。")},
   };
   std::vector<std::string> requests = {"--help", "-h"};
   if (on_windows())
@@ -54,13 +58,18 @@ TEST_F(Help, EveryLineFitsSeventyNineColumns) {
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.out.substr(0, banner().size()), banner());
       const std::vector<std::string> lines = lines_of(outcome.out);
-      EXPECT_NE(outcome.out.find(vornak_test::lines("\r\nusage: vornak inputfilename\r\n")), std::string::npos) << outcome.out;
+      // One usage line, right below the banner.
+      const std::string usage = "usage: vornak [-q] [--check] [-C DIR] [--] LIST";
+      EXPECT_TRUE(outcome.out.substr(banner().size()).starts_with(usage + line_end())) << outcome.out;
+      EXPECT_EQ(outcome.out.find("usage:"), outcome.out.rfind("usage:")) << outcome.out;
       for (const std::string& line : lines) {
         // An 80-column DOS screen wraps a line of 80 before its line end.
         EXPECT_LE(line.size(), 79U) << line;
       }
       EXPECT_NE(outcome.out.find(line_end() + c.names_list), std::string::npos) << outcome.out;
       EXPECT_NE(outcome.out.find(c.slash), std::string::npos) << outcome.out;
+      EXPECT_NE(outcome.out.find(c.statuses), std::string::npos) << outcome.out;
+      EXPECT_NE(outcome.out.find(line_end() + c.quiet), std::string::npos) << outcome.out;
       EXPECT_EQ(strays({}), std::vector<std::string>{});
     }
   }

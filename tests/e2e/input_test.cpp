@@ -87,7 +87,7 @@ TEST_F(StandardInput, ThatIsClosedIsRefusedAsAListThatCannotBeOpened) {
     const Outcome outcome =
         run_program("sh", {.args = {"-c", tool_command(check ? std::vector<std::string>{"--check", "-"} : std::vector<std::string>{"-"}) + " <&-"},
                            .env = english});
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, check ? 2 : 1);
     EXPECT_EQ(outcome.out, (check ? "" : banner()) + "Cannot open the address list." + line_end());
     // The system's reason first, as for every list that cannot be opened.
     EXPECT_EQ(outcome.err, "vornak: (standard input): Bad file descriptor" + line_end());

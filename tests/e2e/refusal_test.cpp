@@ -210,7 +210,7 @@ void Refusals::expect_stream_refused(bool error, bool check) {
         } else {
           outcome = run_program("sh", {.args = {"-c", tool_command(args) + " " + into}});
         }
-        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.status, check ? 2 : 1);
         // Said on the other stream alone, with no banner: whatever the run said on this one
         // would have gone into the file. DOSBox keeps standard error on its own screen.
         // The reason first, naming the stream, then the result, as on every failure.

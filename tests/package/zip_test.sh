@@ -89,11 +89,15 @@ for name in "$@"; do
     CP932) forbidden="$forbidden ReplaceFileW LockFileEx FormatMessageW ~ipmsg32 Wine msvcrt kernel32 link リンク signal シグナル console コンソール waiting 待ちます folder フォルダー IOCTL 4400h 2Fh 1220h 1216h" ;;
     *) forbidden="$forbidden TRUENAME \$\$\$ IOCTL 2Fh DOSBox SUBST signal シグナル directory ディレクトリ" ;;
   esac
+  # The option --directory is spelled so on every platform: its name is no word of the text.
+  words=$(printf '%s\n' "$lines" | sed 's/--directory//g')
   for word in $forbidden; do
     # Whole words for the short ones, which longer words hold ("CI" in "ASCII").
     whole=; [ ${#word} -gt 2 ] || whole=-w
-    if printf '%s\n' "$lines" | grep -n $whole -F -- "$word"; then echo "$name: '$word' is none of this zip's users' business"; exit 1; fi
+    if printf '%s\n' "$words" | grep -n $whole -F -- "$word"; then echo "$name: '$word' is none of this zip's users' business"; exit 1; fi
   done
+  # Nor is it turned into another platform's word.
+  if printf '%s\n' "$lines" | grep -n -F -e '--folder' -e '--フォルダー'; then echo "$name: an option that the tool does not have"; exit 1; fi
   # The size of the program as this zip holds it, where the README gives one.
   for program in "$@"; do
     case $program in *.EXE) ;; *) continue ;; esac
