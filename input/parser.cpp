@@ -47,6 +47,20 @@ bool read_signed(const char*& at, unsigned& value) {
 
 }  // namespace
 
+bool is_netmask(const Quad& quad) {
+  // Place by place: each one a run of ones from its highest bit (0 and 255 among them), and
+  // each behind one that is not 255 a 0. A word of the four in the order of their bits would
+  // take a byte swap, which a 386 lacks, and more code in the 16-bit MS-DOS edition.
+  unsigned before = 255;
+  for (const std::int16_t number : quad) {
+    const unsigned zeros = 255U - static_cast<unsigned>(number);
+    if ((zeros & (zeros + 1)) != 0 || (before != 255 && number != 0))
+      return false;
+    before = static_cast<unsigned>(number);
+  }
+  return quad[0] != 0 && quad[3] != 255;
+}
+
 Parsed parse_quad(const char* text, Quad& quad) {
   // The closing NUL is neither digit, sign, blank nor point, so no test looks for the end.
   // Each test is ordered so that the common text, digits and points alone, takes the fewest.

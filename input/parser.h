@@ -42,6 +42,11 @@ inline Quad quad_of(AddressBytes address) {
   return quad;
 }
 
+/// True when `quad`, four numbers from 0 to 255, is a netmask: ones from the first place's highest bit, then zeros, some of each (255.255.255.0, 255.255.255.252, 128.0.0.0).
+// 255.255.255.255 is left out: it is the broadcast address of every network. So is 0.0.0.0,
+// a mask of no bit that nobody writes as one; as an address it is no broadcast address either.
+bool is_netmask(const Quad& quad);
+
 /// Reads the usual line at `text`, four numbers of one to three digits with a point between each two and then a CR or an LF, calling `take(place, value)` for each number as it is read, first place first; the bytes before its line end, or 0 for any other line, after which the values taken are none of its.
 template <class Take>
 inline std::size_t read_line(const char* text, Take&& take);

@@ -71,13 +71,15 @@ inline UsualLines usual_lines(const Reader& reader) {
   return {reader.buffer.data() + reader.next, left};
 }
 
-/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255 and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
+/// Reads the next line, where `lines` has one left and it is an address of four numbers from 0 to 255, the last odd, and a line end, as next_parsed_entry() would read it: sets `text` to it in the buffer, without its line end, and `address` to its bytes, and moves on behind it; false, moving nowhere and setting nothing, for any other line.
 [[gnu::always_inline]] inline bool next_usual_line(UsualLines& lines, std::string_view& text, AddressBytes& address) {
   if (lines.left == 0)
     return false;
   AddressBytes read{};
   const std::size_t length = read_address(lines.at, read);
-  if (length == 0)
+  // Nearly every broadcast address ends in an odd number, and every netmask, which a warning
+  // names, in an even one: the warnings look at those.
+  if (length == 0 || (read.word >> byte_shift<std::uint32_t>(3) & 1U) == 0)
     return false;
   const std::size_t end = lines.at[length] == '\n' ? 1 : lines.at[length + 1] == '\n' ? 2 : 0;
   // A CR that ends no line is for next_entry() to drop.

@@ -6,6 +6,35 @@
 
 namespace vornak {
 
+namespace {
+
+/// The width of the `end - start` bytes of `line` from `start` as the screen shows them, a
+/// separator's blank at their end left out; a Shift_JIS byte takes a column.
+std::size_t width(const char* line, std::size_t start, std::size_t end) {
+  return end - start - (line[end - 1] == ' ' ? 1 : 0);
+}
+
+/// Says the `used` bytes of `line`, broken behind the separator `comma`, two bytes in either
+/// language, into lines that fit the screen, each as full as fits.
+// The first two parts and the next are always narrower than the screen, so the line never
+// breaks at the part separator that ends the second: the separator alone is looked for.
+void say_broken(Console& console, const char* line, std::size_t used, const char* comma) {
+  std::size_t start = 0;  // of the line not yet said
+  std::size_t fits = 0;   // behind the last separator
+  for (std::size_t at = 2; at <= used; ++at) {
+    if (at < used && (line[at - 2] != comma[0] || line[at - 1] != comma[1]))
+      continue;
+    if (width(line, start, at) > error_columns && fits > start) {
+      say(console, {line + start, width(line, start, fits)});
+      start = fits;
+    }
+    fits = at;
+  }
+  say(console, {line + start, used - start});
+}
+
+}  // namespace
+
 // Out of line: inlined into the run, it took more of MS-DOS's one segment than its call.
 [[gnu::noinline]] void say_checked(Console& console, unsigned long entries, unsigned long warnings, const OutputSet& outputs) {
   // Below 4 GiB on every platform: a file of the most entries holds a few MiB.
@@ -15,30 +44,8 @@ namespace vornak {
   // The message's bytes end in a NUL. Each %s takes the next value: six numbers of 20 digits at most.
   char line[256 + 6 * 20];
   std::size_t used = 0;
-  // The numbers of a large list make the line wider than a narrow screen, which standard output
-  // shares with standard error: it is broken between its parts, behind a separator, each line
-  // as full as fits (a Shift_JIS byte takes a column), and a separator's blank goes with the break.
-  // The separator is two bytes in either language. The first two parts and the next are always
-  // narrower than the screen, so the line never breaks at the part separator that ends the second.
-  const char* const comma = text_of(console, separator, false).data();
-  std::size_t start = 0;     // of the line not yet said
-  std::size_t part_end = 0;  // behind the last separator
-  const auto width = [&](std::size_t end) { return end - start - (line[end - 1] == ' ' ? 1 : 0); };
   const unsigned long* value = values;
-  for (const char* at = text_of(console, checked, false).data();; ++at) {
-    const bool ended = *at == '\0';
-    // cppcheck-suppress knownConditionTrueFalse ; the edition's screen, known when it is built
-    if constexpr (error_columns > 0) {
-      if (used >= 2 && (ended || (line[used - 2] == comma[0] && line[used - 1] == comma[1]))) {
-        if (width(used) > error_columns && part_end > start) {
-          say(console, {line + start, width(part_end)});
-          start = part_end;
-        }
-        part_end = used;
-      }
-    }
-    if (ended)
-      break;
+  for (const char* at = text_of(console, checked, false).data(); *at != '\0'; ++at) {
     if (at[0] != '%' || at[1] != 's') {
       line[used++] = *at;
       continue;
@@ -54,7 +61,14 @@ namespace vornak {
     while (count > 0)
       line[used++] = digits[--count];
   }
-  say(console, {line + start, used - start});
+  // The numbers of a large list make the line wider than a narrow screen, which standard output
+  // shares with standard error: it is broken between its parts, as a warning is between words.
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's screen, known when it is built
+  if constexpr (error_columns > 0) {
+    say_broken(console, line, used, text_of(console, separator, false).data());
+  } else {
+    say(console, {line, used});
+  }
 }
 
 }  // namespace vornak

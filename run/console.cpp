@@ -12,27 +12,35 @@ namespace vornak {
 namespace {
 
 Japanese japanese_of([[maybe_unused]] const LocaleSettings& settings) {
-  if constexpr (japanese_in_utf8) {
-    if (locale_is_utf8(settings.all, settings.ctype, settings.lang))
-      return Japanese::utf8;
-  }
-  if constexpr (japanese_in_euc_jp) {
-    if (locale_is_euc_jp(settings.all, settings.ctype, settings.lang))
-      return Japanese::euc_jp;
+  // Where code page 932 is all the edition shows, the settings name only the language.
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's encodings, known when it is built
+  if constexpr (japanese_in_utf8 || japanese_in_euc_jp) {
+    const Japanese japanese = japanese_in_locale(first_setting(settings.all, settings.ctype, settings.lang));
+    if ((japanese == Japanese::utf8 && !japanese_in_utf8) || (japanese == Japanese::euc_jp && !japanese_in_euc_jp))
+      return Japanese::none;
+    return japanese;
   }
   return Japanese::shift_jis;
 }
 
 }  // namespace
 
-Console open_console() {
+Console console_for(const LocaleSettings& out, const LocaleSettings& error) {
   Console console;
-  const LocaleSettings out = locale_settings(false);
-  const LocaleSettings error = locale_settings(true);
-  console.english = !locale_is_japanese(out.all, out.messages, out.lang, japanese_without_locale);
+  // The character type is asked only of Japanese messages, which may cost the C library a look
+  // at its locales; English is ASCII, which every character set shows.
+  if (!locale_is_japanese(out.all, out.messages, out.lang, japanese_without_locale))
+    return console;
   console.out = japanese_of(out);
   console.error = japanese_of(error);
+  // Japanese in a character set that has none would be garbage on the terminal: English, as the
+  // C locale's programs speak, reads right in any.
+  console.english = console.out == Japanese::none || console.error == Japanese::none;
   return console;
+}
+
+Console open_console() {
+  return console_for(locale_settings(false), locale_settings(true));
 }
 
 void say_on_error(Console& console) {

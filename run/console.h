@@ -4,23 +4,18 @@
 #include <cstddef>
 #include <string_view>
 
+#include "run/language.h"
 #include "run/messages.h"
 #include "system/edition.h"
+#include "system/process.h"
 
 namespace vornak {
-
-/// How a standard stream takes Japanese.
-enum class Japanese : unsigned char {
-  shift_jis,  ///< code page 932, the tool's own encoding
-  utf8,
-  euc_jp,     ///< Linux only
-};
 
 /// Standard output as the tool speaks to the user, gathered so that it costs a write or two,
 /// and standard error, each in its own encoding.
 struct Console {
   bool english = true;                  ///< messages in English rather than Japanese
-  Japanese out = Japanese::shift_jis;   ///< how standard output takes Japanese
+  Japanese out = Japanese::shift_jis;   ///< how standard output takes Japanese, where the messages are Japanese
   Japanese error = Japanese::shift_jis; ///< how standard error takes it
   bool failed = false;      ///< a write to standard output failed
   bool to_error = false;    ///< what is said goes to standard error instead, as a quiet run's failure does
@@ -28,8 +23,11 @@ struct Console {
   std::array<char, 512> buffer;  ///< not zeroed: only the bytes said are written
 };
 
-/// Picks the language of the messages, and the encoding of each stream.
+/// Picks the language of the messages, and the encoding of each stream, from the user's settings.
 Console open_console();
+
+/// The console for standard output's settings `out` and standard error's `error`: Japanese where the messages' locale speaks it and the character type of each stream shows it, English otherwise.
+Console console_for(const LocaleSettings& out, const LocaleSettings& error);
 
 /// From now on says on standard error, in its encoding, what would go to standard output.
 void say_on_error(Console& console);

@@ -4,6 +4,7 @@
 // from the settings the platform reports.
 
 #include <initializer_list>
+#include <string_view>
 
 namespace vornak {
 
@@ -26,14 +27,22 @@ inline const char* first_setting(const char* a, const char* b, const char* c) {
 
 }  // namespace
 
-/// True when the locale named by the first non-empty of these settings speaks Japanese (ja*); `when_none` where none is set.
+/// How a standard stream takes Japanese, where it takes any.
+enum class Japanese : unsigned char {
+  shift_jis,  ///< code page 932, the tool's own encoding
+  utf8,
+  euc_jp,     ///< Linux only
+  none,       ///< a character set that has no Japanese (ASCII, Latin-1): the messages are English
+};
+
+/// True when the locale named by the first non-empty of these settings speaks Japanese (its language is ja); `when_none` where none is set.
 // C, POSIX and none at all mean English on Linux; a DOS without LANG is a Japanese one.
 bool locale_is_japanese(const char* lc_all, const char* lc_messages, const char* lang, bool when_none);
 
-/// True when the locale named by these settings, the first non-empty of the three, uses UTF-8.
-bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+/// The encoding that the codeset `codeset` shows Japanese in, however a locale name or the C library spells it ("UTF-8", "utf8", "eucJP", "SHIFT_JIS", Windows' "932"); none for any other.
+Japanese japanese_in_codeset(std::string_view codeset);
 
-/// True when the locale named by these settings, the first non-empty of the three, uses EUC-JP (eucJP, ujis).
-bool locale_is_euc_jp(const char* lc_all, const char* lc_ctype, const char* lang);
+/// The encoding that the character type of the locale `name` shows Japanese in: that of the codeset it names or, where it names none, of the one the C library gives it (EUC-JP for ja_JP where the C library has no such locale).
+Japanese japanese_in_locale(const char* name);
 
 }  // namespace vornak

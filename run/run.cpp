@@ -93,8 +93,8 @@ bool refuse_standard_streams(const Console& console, const char* list_name, cons
 /// made current again: said on standard error with the reason, once the run has said its result.
 [[gnu::noinline]] int with_folder_given_back(const Console& console, int status, int failed) {
   if constexpr (folder_outlives_run) {
-    if (const char* const folder = vornak::give_folder_back()) {
-      tell(folder, text_of(console, directory_back, true), error_text(last_error()));
+    if (!vornak::give_folder_back()) {
+      tell_line(text_of(console, directory_back, true), error_text(last_error()));
       return failed;
     }
   }
@@ -236,7 +236,7 @@ Failure write_all(Files& all, Warnings& warnings) {
 
 /// Answers --help and --version, which write no file.
 // Out of line: inlined into the run, it took more of MS-DOS's one segment than its call.
-[[gnu::noinline]] int answer(Console& console, Request request) {
+int answer(Console& console, Request request) {
   for (const auto line : banner)
     say(console, line);
   if (request == Request::show_help) {

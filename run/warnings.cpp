@@ -101,6 +101,35 @@ bool cuts_character(std::string_view text, std::size_t end) {
   return at > end;
 }
 
+/// The full-width digit `digit`, as the list holds it, as standard error shows it: in its
+/// encoding where the messages are Japanese; as the list holds it where they are English, whose
+/// stream may show no Japanese.
+std::string_view shown_digit(const Console& console, std::string_view digit, char (&room)[3]) {
+  // An edition that reads and shows code page 932 alone has it as it is.
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's encodings, known when it is built
+  if (console.english || (!japanese_in_utf8 && !japanese_in_euc_jp))
+    return digit;
+  // Its last byte counts from ０ in each encoding: EF BC 90, 82 4F, A3 B0.
+  const auto last = static_cast<unsigned char>(digit.back());
+  const auto value = static_cast<char>(digit.size() == 3 ? last - 0x90 : digit[0] == '\x82' ? last - 0x4F : last - 0xB0);
+  // cppcheck-suppress knownConditionTrueFalse ; the edition's encodings, known when it is built
+  if (japanese_in_utf8 && console.error == Japanese::utf8) {
+    room[0] = '\xEF';
+    room[1] = '\xBC';
+    room[2] = static_cast<char>('\x90' + value);
+    return {room, 3};
+  }
+  // cppcheck-suppress knownConditionTrueFalse ; as above
+  if (japanese_in_euc_jp && console.error == Japanese::euc_jp) {
+    room[0] = '\xA3';
+    room[1] = static_cast<char>('\xB0' + value);
+    return {room, 2};
+  }
+  room[0] = '\x82';
+  room[1] = static_cast<char>('\x4F' + value);
+  return {room, 2};
+}
+
 /// One warning, put together from the parts that apply, in the language of standard error.
 struct Said {
   char text[320];
@@ -177,8 +206,10 @@ void say_line(Warnings& warnings, unsigned long line, unsigned long entries, con
     warn(warnings, line, said);
     return;
   }
-  if (entries == 1 && blanks_around_address(kept)) {
-    said.part(console, blank_around);
+  // An address goes into every file as it stands, and one with blanks around it with them:
+  // nothing more is said of it than that it may be a netmask, or that it has blanks around it.
+  if (entries == 1 && (address ? is_netmask(quad) : blanks_around_address(kept))) {
+    said.part(console, address ? netmask : blank_around);
     warn(warnings, line, said);
     return;
   }
@@ -188,7 +219,12 @@ void say_line(Warnings& warnings, unsigned long line, unsigned long entries, con
   } else if (several_addresses(kept)) {
     said.part(console, two_addresses);
   } else if (entries > 1 ? !is_address(kept.data(), kept.size()) : !address) {
-    said.part(console, not_address);
+    // What the user typed for a digit, named: "not an address" alone leaves them to find it.
+    constexpr bool names_digits = may_say("full_width_digit");
+    // cppcheck-suppress knownConditionTrueFalse ; the edition's messages, known when it is built
+    const std::string_view digit = names_digits ? find_wide_digit(kept) : std::string_view{};
+    char room[3];
+    said.part(console, digit.empty() ? not_address : full_width_digit, digit.empty() ? digit : shown_digit(console, digit, room));
   }
   // A last line without a line end that holds an address and nothing more.
   if (entries == 1 && said.length == 0 && kept.find(',') == std::string_view::npos)
@@ -218,6 +254,33 @@ void end_line(Warnings& warnings, const Reader& list, unsigned long entries, con
 }
 
 }  // namespace
+
+std::string_view find_wide_digit(std::string_view text) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  // U+FF10 to U+FF19: EF BC 90 to 99 in UTF-8, 82 4F to 58 in Shift_JIS, A3 B0 to B9 in EUC-JP.
+  if (wide_utf8(text)) {
+    for (std::size_t at = 0; at + 2 < text.size(); ++at) {
+      if (byte(at) == 0xEF && byte(at + 1) == 0xBC && byte(at + 2) >= 0x90 && byte(at + 2) <= 0x99)
+        return {text.data() + at, 3};
+    }
+    return {};
+  }
+  // Each walks the text a character at a time, so that no second byte is taken for a first.
+  for (std::size_t at = 0; at + 1 < text.size(); at += is_lead_byte(byte(at)) ? 2 : 1) {
+    if (byte(at) == 0x82 && byte(at + 1) >= 0x4F && byte(at + 1) <= 0x58)
+      return {text.data() + at, 2};
+  }
+  // Neither byte of a Shift_JIS digit is ever one of EUC-JP's, which Linux alone shows: a text
+  // with none of the first is read for the second. A3 B0 in Shift_JIS would be two half-width
+  // katakana, a closing bracket and a long vowel mark, which no list holds.
+  if constexpr (japanese_in_euc_jp) {
+    for (std::size_t at = 0; at + 1 < text.size(); at += byte(at) < 0x80 ? 1 : byte(at) == 0x8F ? 3 : 2) {
+      if (byte(at) == 0xA3 && byte(at + 1) >= 0xB0 && byte(at + 1) <= 0xB9)
+        return {text.data() + at, 2};
+    }
+  }
+  return {};
+}
 
 void keep_piece(Warnings& warnings, std::string_view text) {
   for (const char c : text) {

@@ -38,6 +38,10 @@ struct LocaleSettings {
 /// The settings that govern standard output (`error` false) or standard error.
 LocaleSettings locale_settings(bool error);
 
+/// The codeset that the C library gives its locale `name` ("EUC-JP", "UTF-8", "ANSI_X3.4-1968"), valid until the next call; nullptr where it has no such locale.
+// Linux alone asks (asks_locale_codeset): the other editions never call it, nor define it.
+const char* locale_codeset(const char* name);
+
 /// The system's own text for the failure code `code`, in the user's language where the system has it and in the encoding of standard error, without a line end.
 std::string_view error_text(int code);
 

@@ -60,6 +60,17 @@ Result aside_by(Replacement& replacement, Way way) {
   return Result::failed;
 }
 
+/// Renames `from` to `to` where nothing bears `to`; where the file system cannot refuse to
+/// replace, by a plain rename that renames over a file, which replaces what bears `to`.
+// Its names are ones the run found free or made its own, and the aside names beside them: on
+// such a file system a file that another program put at one since the run looked (at an
+// output's name where none was) is replaced, which a rename over a name cannot tell.
+Result rename_to_free(const Replacement& replacement, Role from, Role to) {
+  const Primitives& p = *primitives;
+  const Result result = p.rename_new(replacement, from, to);
+  return result == Result::unsupported && !fat_only && p.renames_over ? p.rename(replacement, from, to) : result;
+}
+
 /// The old file aside, the new one at the name: one way after the other until one works.
 [[gnu::noinline]] bool take_name(Replacement& r) {
   const Primitives& p = *primitives;
@@ -75,7 +86,7 @@ Result aside_by(Replacement& replacement, Way way) {
   const auto reservation = [&] { leave(r, Role::aside, Holds::nothing); };
   // Where no file was, the name stays free until the whole new file takes it.
   if (r.no_old)
-    return p.rename_new(r, Role::fresh, Role::output) == Result::done;
+    return rename_to_free(r, Role::fresh, Role::output) == Result::done;
   if (!fat_only && p.exchange != nullptr) {
     const Result result = p.exchange(r);
     if (result == Result::done) {
@@ -103,8 +114,8 @@ Result aside_by(Replacement& replacement, Way way) {
     // The old file is aside already: the new one takes the name only where it is still free,
     // and a file that another program put there meanwhile stays.
     if (result == Result::half) {
-      return (is_old(r, Role::aside) && p.rename_new(r, Role::fresh, Role::output) == Result::done) ||
-             fail_after([&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
+      return (is_old(r, Role::aside) && rename_to_free(r, Role::fresh, Role::output) == Result::done) ||
+             fail_after([&] { return rename_to_free(r, Role::aside, Role::output); }, old_aside);
     }
     if (result != Result::unsupported)
       return fail_after(aside_gone, reservation);
@@ -122,10 +133,10 @@ Result aside_by(Replacement& replacement, Way way) {
       return false;
   }
   // For a moment the name leads nowhere, but never to half a file.
-  if (aside_by(r, [&] { return p.rename_new(r, Role::output, Role::aside); }) != Result::done)
+  if (aside_by(r, [&] { return rename_to_free(r, Role::output, Role::aside); }) != Result::done)
     return false;
-  return (is_old(r, Role::aside) && p.rename_new(r, Role::fresh, Role::output) == Result::done) ||
-         fail_after([&] { return p.rename_new(r, Role::aside, Role::output); }, old_aside);
+  return (is_old(r, Role::aside) && rename_to_free(r, Role::fresh, Role::output) == Result::done) ||
+         fail_after([&] { return rename_to_free(r, Role::aside, Role::output); }, old_aside);
 }
 
 /// True when the file the new bytes went to keeps them, as a device or a pipe does not.
@@ -167,7 +178,7 @@ bool put_back(Replacement& replacement) {
   };
   if (replacement.no_old) {
     // The name goes back to leading nowhere; where it cannot, the new file stays there.
-    if (p.rename_new(replacement, Role::output, Role::fresh) != Result::done)
+    if (rename_to_free(replacement, Role::output, Role::fresh) != Result::done)
       return false;
     replacement.made = true;
   } else if (!fat_only && replacement.exchanged) {
@@ -182,10 +193,10 @@ bool put_back(Replacement& replacement) {
   } else {
     // The new file steps back to its own name first and returns where the old one cannot, so
     // that the name always leads to one whole file.
-    if (p.rename_new(replacement, Role::output, Role::fresh) != Result::done)
+    if (rename_to_free(replacement, Role::output, Role::fresh) != Result::done)
       return stays();
-    if (p.rename_new(replacement, Role::aside, Role::output) != Result::done) {
-      p.rename_new(replacement, Role::fresh, Role::output);
+    if (rename_to_free(replacement, Role::aside, Role::output) != Result::done) {
+      rename_to_free(replacement, Role::fresh, Role::output);
       return stays();
     }
     replacement.made = true;

@@ -1,11 +1,19 @@
 #pragma once
 
 // How an output's new file takes the old one's name and how that is undone: one set of steps
-// for every platform, over a table of primitives that each platform gives, each one call to the
-// system through the test build's seam. The steps try, in this order, what the file system
-// offers: an exchange of the two names; a replace that keeps the old file under a backup name;
-// a second name for the old file (a link) and the new file renamed over the first; the old
-// file moved aside and the new one moved in. A test may put a table of its own under them.
+// for every platform, over a table of primitives that each platform gives. The steps try, in
+// this order, what the file system offers: an exchange of the two names; a replace that keeps
+// the old file under a backup name; a second name for the old file (a link) and the new file
+// renamed over the first; the old file moved aside and the new one moved in. Where a way is
+// missing or the file system refuses it (Result::unsupported), the steps, not the primitive,
+// choose what comes next, and a rename that cannot refuse to replace becomes a plain one. A
+// test may put a table of its own under them.
+//
+// A primitive is one call to the system through the test build's seam where the system answers
+// in one. Those that ask what a file is or make one like another take as many calls as the file
+// decides (its links, its attributes), and a question that needs a handle of its own opens one
+// around its call: each entry says so where it is declared, and each of those calls goes
+// through the seam on its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +76,8 @@ enum class Result : std::uint8_t {
 struct Primitives {
   /// Why the open `output` at `name` must be written in place, or InPlace::no with `place` found
   /// (a closed `output`: nothing bears the name); false when that cannot be told.
+  /// Several calls: the file's status and where its name finally leads (on Linux one readlinkat
+  /// for each link on the way), and on Linux its attribute names and its folder's flags.
   bool (*examine)(const char* name, File output, Place& place, InPlace& why);
   /// The number of the name to try at `attempt`, for `role` fresh or aside.
   NameNumber (*number)(Role role, unsigned attempt);
@@ -75,13 +85,17 @@ struct Primitives {
   Result (*make)(const Replacement& replacement, Role role, File output, File& made);
   /// Gives the made file what the old one is besides its bytes, or `why` it cannot be given
   /// (the file system or the run's rights); false on a passing failure, with the reason.
+  /// Several calls: an attribute is read and written a call each, and the owner, the flags and
+  /// the mode one call each, in the order that keeps each from undoing another.
   bool (*make_like)(const Replacement& replacement, File output, File made, InPlace& why);
   /// Gives the new file again, after its last write, what writes take from a file; the output
   /// itself (`made` is `output`) where written in place, as examine() kept it before the first write.
+  /// A call for the mode and one for the capability, each where the file had it.
   bool (*finish_like)(const Replacement& replacement, File output, File made);
   /// Readies the output to be written over where it stands.
   bool (*ready_in_place)(const Replacement& replacement, File output);
-  /// True when the old file can be moved (nothing holds it without sharing deletion).
+  /// True when the old file can be moved (nothing holds it without sharing deletion); the file
+  /// is opened for the question.
   bool (*can_move)(const Replacement& replacement);
   /// Closes a file the steps made; false when that failed, and with it bytes written before.
   bool (*close)(File& file);
@@ -95,11 +109,13 @@ struct Primitives {
   Result (*link)(const Replacement& replacement, Role from, Role to);
   /// Renames `from` to `to`, over a file at `to` where `renames_over`.
   Result (*rename)(const Replacement& replacement, Role from, Role to);
-  /// Renames `from` to `to` where nothing bears `to`.
+  /// Renames `from` to `to` where nothing bears `to`; unsupported where the file system cannot
+  /// refuse to replace, for the steps to rename instead.
   Result (*rename_new)(const Replacement& replacement, Role from, Role to);
   /// Removes the name.
   Result (*remove)(const Replacement& replacement, Role role);
-  /// True when the file under `role` is the old file the run opened; false with the reason.
+  /// True when the file under `role` is the old file the run opened; false with the reason. Where
+  /// the system tells a file's identity only through a handle, the file is opened for it.
   bool (*is_old)(const Replacement& replacement, Role role);
   /// The name `role` as the user finds it from where the run started, for a message.
   const char* (*shown)(const Replacement& replacement, Role role);
@@ -112,6 +128,7 @@ struct Primitives {
   /// Waits until the file's bytes are on the disk; true where the file keeps none (a pipe, a device).
   bool (*flush)(File file);
   /// Waits until the names of the folder in `place` are on the disk; true where the folder cannot be asked.
+  /// The folder is opened for it where the run does not hold it open already.
   bool (*flush_folder)(const Place& place);
   /// rename() replaces a file at its target.
   bool renames_over;

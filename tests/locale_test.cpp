@@ -1,36 +1,17 @@
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "run/console.h"
 #include "run/language.h"
 
 namespace vornak {
 namespace {
-
-TEST(Locale, Utf8FollowsTheFirstLocaleSettingThatIsSet) {
-  struct Case {
-    const char *lc_all, *lc_ctype, *lang;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "ja_JP.UTF-8", true},
-      {nullptr, nullptr, "ja_JP.utf8", true},
-      {nullptr, nullptr, "C.UTF-8", true},
-      {nullptr, nullptr, "de_DE.UTF-8@euro", true},
-      {nullptr, nullptr, "ja_JP.SJIS", false},
-      {nullptr, nullptr, "ja_JP", false},
-      {nullptr, nullptr, "UTF-8", false},
-      {nullptr, nullptr, "en_US.UTF-16", false},
-      {nullptr, "C.UTF-8", "ja_JP.SJIS", true},
-      {"C", "C.UTF-8", "C.UTF-8", false},
-      {"", "", "C.UTF-8", true},
-      {"en_US.utf-8", nullptr, nullptr, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " + (c.lc_ctype ? c.lc_ctype : "-") + " " +
-                 (c.lang ? c.lang : "-"));
-    EXPECT_EQ(locale_is_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
-  }
-}
 
 TEST(Locale, JapaneseOnlyWhereTheFirstSetLocaleNamesIt) {
   struct Case {
@@ -48,7 +29,14 @@ TEST(Locale, JapaneseOnlyWhereTheFirstSetLocaleNamesIt) {
       {nullptr, nullptr, "ja_JP.UTF-8", false, true},
       {nullptr, nullptr, "JA", true, true},
       {nullptr, nullptr, "ja", false, true},
+      {nullptr, nullptr, "ja@x", false, true},
+      {nullptr, nullptr, "ja.UTF-8", false, true},
       {nullptr, nullptr, "EN", true, false},
+      // Other languages whose names begin like Japanese: Jamaican, Javanese.
+      {nullptr, nullptr, "jam_JM.UTF-8", false, false},
+      {nullptr, nullptr, "jam", true, false},
+      {nullptr, nullptr, "jv_ID.UTF-8", false, false},
+      {nullptr, nullptr, "j", true, false},
       {"C", nullptr, "ja_JP.UTF-8", false, false},
       {nullptr, "ja_JP.eucJP", "C", false, true},
       {"", "de_DE", "ja_JP.UTF-8", false, false},
@@ -60,21 +48,170 @@ TEST(Locale, JapaneseOnlyWhereTheFirstSetLocaleNamesIt) {
   }
 }
 
-TEST(Locale, EucJpFollowsTheFirstLocaleSettingThatIsSet) {
-  struct Case {
-    const char *lc_all, *lc_ctype, *lang;
-    bool euc_jp;
+TEST(Locale, CodesetIsKnownByItsWholeNameInAnySpelling) {
+  const std::vector<std::pair<const char*, Japanese>> cases = {
+      {"UTF-8", Japanese::utf8},          {"utf8", Japanese::utf8},          {"Utf_8", Japanese::utf8},
+      {"EUC-JP", Japanese::euc_jp},       {"eucJP", Japanese::euc_jp},       {"ujis", Japanese::euc_jp},
+      {"SHIFT_JIS", Japanese::shift_jis}, {"SJIS", Japanese::shift_jis},     {"CP932", Japanese::shift_jis},
+      {"WINDOWS-31J", Japanese::shift_jis}, {"932", Japanese::shift_jis},
+      // What only begins like one, or goes on past one, is another.
+      {"", Japanese::none},               {"utf", Japanese::none},           {"UTF-16", Japanese::none},
+      {"UTF-8x", Japanese::none},         {"euc", Japanese::none},           {"EUC-KR", Japanese::none},
+      {"eucJPms", Japanese::none},        {"S", Japanese::none},             {"93", Japanese::none},
+      {"ANSI_X3.4-1968", Japanese::none}, {"ISO-8859-1", Japanese::none},   {"ASCII", Japanese::none},
   };
-  const Case cases[] = {
-      {nullptr, nullptr, "ja_JP.eucJP", true}, {nullptr, nullptr, "ja_JP.EUC-JP", true},
-      {nullptr, nullptr, "ja_JP.ujis", true},  {nullptr, nullptr, "ja_JP.SJIS", false},
-      {nullptr, nullptr, "ja_JP.UTF-8", false}, {"C", nullptr, "ja_JP.eucJP", false},
-      {nullptr, "ja_JP.eucJP@x", "C", true},   {nullptr, nullptr, "eucJP", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lang);
-    EXPECT_EQ(locale_is_euc_jp(c.lc_all, c.lc_ctype, c.lang), c.euc_jp);
+  for (const auto& [codeset, japanese] : cases) {
+    SCOPED_TRACE(codeset);
+    EXPECT_EQ(japanese_in_codeset(codeset), japanese);
   }
+}
+
+/// The locale settings of one case, and how the messages are shown on Linux with them.
+struct Shown {
+  LocaleSettings settings;
+  bool english;
+  Japanese japanese = Japanese::none;  ///< where not English
+  const char* needs = "";              ///< a locale that the case needs installed
+};
+
+std::string trace(const LocaleSettings& settings) {
+  std::string text;
+  for (const auto& [name, value] : {std::pair{"LC_ALL", settings.all}, {"LC_MESSAGES", settings.messages},
+                                    {"LC_CTYPE", settings.ctype}, {"LANG", settings.lang}}) {
+    if (value != nullptr)
+      text += std::string(name) + "=" + value + " ";
+  }
+  return text;
+}
+
+/// Cases whose locales the C library has in a private folder and no other: the system's are never looked at.
+class Codesets : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/vornak-locales-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    const char* before = std::getenv("LOCPATH");
+    had_path = before != nullptr;
+    if (had_path)
+      old_path = before;
+    setenv("LOCPATH", name, 1);
+  }
+
+  void TearDown() override {
+    if (had_path)
+      setenv("LOCPATH", old_path.c_str(), 1);
+    else
+      unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);
+  }
+
+  /// Makes the locale `name` from the source `source` and the character map `charmap`; false where localedef could not.
+  bool make(const std::string& name, const std::string& source, const std::string& charmap) {
+    const std::string command = "localedef -i " + source + " -f " + charmap + " '" + (dir / name).string() + "' >/dev/null 2>&1";
+    // localedef exits 1 for a warning, having made the locale all the same.
+    static_cast<void>(std::system(command.c_str()));
+    return std::filesystem::exists(dir / name / "LC_CTYPE");
+  }
+
+  /// Expects each case shown as it says, the cases that need a missing locale left out and named.
+  void expect_shown(const std::vector<Shown>& cases, const std::set<std::string>& missing) {
+    std::string skipped;
+    for (const Shown& c : cases) {
+      SCOPED_TRACE(trace(c.settings));
+      if (missing.count(c.needs) > 0) {
+        skipped += trace(c.settings) + "(" + c.needs + " missing); ";
+        continue;
+      }
+      const Console console = console_for(c.settings, c.settings);
+      EXPECT_EQ(console.english, c.english);
+      if (!c.english) {
+        EXPECT_EQ(console.out, c.japanese);
+        EXPECT_EQ(console.error, c.japanese);
+      }
+    }
+    if (!skipped.empty())
+      GTEST_SKIP() << "localedef could not make the locales of " << skipped;
+  }
+
+  std::filesystem::path dir;
+
+ private:
+  bool had_path = false;
+  std::string old_path;
+};
+
+TEST_F(Codesets, CharacterTypeChoosesTheEncodingOrEnglishWhereItHasNoJapanese) {
+  // Nothing installed: a name that gives its codeset is taken at its word, and one that gives
+  // none is the C locale's ASCII, but for ja_JP, which glibc makes EUC-JP.
+  const std::vector<Shown> cases = {
+      {{}, true},
+      {{.lang = "C"}, true},
+      {{.lang = "POSIX"}, true},
+      {{.lang = "C.UTF-8"}, true},
+      {{.lang = "ja_JP.UTF-8"}, false, Japanese::utf8},
+      {{.lang = "ja_JP.utf8"}, false, Japanese::utf8},
+      {{.lang = "ja_JP.UTF-8@x"}, false, Japanese::utf8},
+      {{.lang = "ja_JP.eucJP"}, false, Japanese::euc_jp},
+      {{.lang = "ja_JP.EUC-JP"}, false, Japanese::euc_jp},
+      {{.lang = "ja_JP.ujis"}, false, Japanese::euc_jp},
+      {{.lang = "ja_JP.SJIS"}, false, Japanese::shift_jis},
+      {{.lang = "ja_JP"}, false, Japanese::euc_jp},
+      {{.lang = "ja_JP@x"}, false, Japanese::euc_jp},
+      {{.lang = "JA_jp"}, false, Japanese::euc_jp},
+      {{.lang = "ja"}, true},
+      {{.lang = "ja_KR"}, true},
+      {{.lang = "jam_JM.UTF-8"}, true},
+      {{.lang = "jv_ID.UTF-8"}, true},
+      // A codeset that only begins like one, or one that has no Japanese.
+      {{.lang = "ja_JP."}, true},
+      {{.lang = "ja_JP.utf"}, true},
+      {{.lang = "ja_JP.euc"}, true},
+      {{.lang = "ja_JP.S"}, true},
+      {{.lang = "ja_JP.UTF-16"}, true},
+      {{.lang = "ja_JP.ISO-8859-1"}, true},
+      {{.lang = "ja_JP.ANSI_X3.4-1968"}, true},
+      // The language from LC_ALL, LC_MESSAGES, LANG; the character type from LC_ALL, LC_CTYPE, LANG.
+      {{.messages = "ja_JP.UTF-8", .lang = "C"}, true},
+      {{.messages = "ja_JP.UTF-8", .lang = "C.UTF-8"}, false, Japanese::utf8},
+      {{.messages = "ja_JP.UTF-8", .ctype = "C.UTF-8", .lang = "C"}, false, Japanese::utf8},
+      {{.messages = "ja_JP.SJIS", .ctype = "ja_JP.eucJP"}, false, Japanese::euc_jp},
+      {{.messages = "ja_JP.UTF-8", .ctype = "en_US"}, true},
+      {{.ctype = "C.UTF-8", .lang = "ja_JP.SJIS"}, false, Japanese::utf8},
+      {{.ctype = "C", .lang = "ja_JP.UTF-8"}, true},
+      {{.ctype = "", .lang = "ja_JP.UTF-8"}, false, Japanese::utf8},
+      {{.ctype = "ja_JP.UTF-8", .lang = "C"}, true},
+      {{.all = "C", .ctype = "C.UTF-8", .lang = "C.UTF-8"}, true},
+      {{.all = "ja_JP.eucJP", .messages = "C", .ctype = "ja_JP.UTF-8", .lang = "C"}, false, Japanese::euc_jp},
+      {{.all = "", .messages = "", .ctype = "", .lang = "ja_JP.UTF-8"}, false, Japanese::utf8},
+      {{.all = "en_US.utf-8", .lang = "ja_JP.UTF-8"}, true},
+      {{.messages = "de_DE", .lang = "ja_JP.UTF-8"}, true},
+  };
+  expect_shown(cases, {});
+}
+
+TEST_F(Codesets, InstalledLocaleGivesTheCodesetItsNameLeavesOut) {
+  // Made as Debian makes them, but for en_US, which Debian names en_US.UTF-8: a locale of no
+  // codeset in its name whose characters are UTF-8.
+  std::set<std::string> missing;
+  for (const auto& [name, source, charmap] : {std::tuple{"ja_JP", "ja_JP", "EUC-JP"}, {"en_US", "en_US", "UTF-8"},
+                                              {"de_DE", "de_DE", "ISO-8859-1"}}) {
+    if (!make(name, source, charmap))
+      missing.insert(name);
+  }
+  const std::vector<Shown> cases = {
+      {{.lang = "ja_JP"}, false, Japanese::euc_jp, "ja_JP"},
+      {{.lang = "ja_JP@x"}, false, Japanese::euc_jp, "ja_JP"},
+      {{.messages = "ja_JP.UTF-8", .ctype = "en_US"}, false, Japanese::utf8, "en_US"},
+      {{.messages = "ja_JP", .ctype = "en_US", .lang = "C"}, false, Japanese::utf8, "en_US"},
+      {{.messages = "ja_JP.UTF-8", .lang = "en_US"}, false, Japanese::utf8, "en_US"},
+      {{.messages = "ja_JP.UTF-8", .ctype = "de_DE"}, true, Japanese::none, "de_DE"},
+      {{.all = "en_US", .lang = "ja_JP"}, true, Japanese::none, "en_US"},
+      // Installed or not, the name's own codeset is what counts.
+      {{.lang = "ja_JP.euc"}, true, Japanese::none, "ja_JP"},
+      {{.lang = "ja_JP.UTF-8"}, false, Japanese::utf8, "ja_JP"},
+  };
+  expect_shown(cases, missing);
 }
 
 }  // namespace

@@ -63,6 +63,27 @@ TEST(Parser, StoresEachNumberItReachesAndTellsHowFarItReadAndWhetherItWasAnAddre
   }
 }
 
+TEST(Parser, NetmaskIsOnesFromTheFirstBitThenZeros) {
+  const std::vector<std::pair<Quad, bool>> cases = {
+      {{255, 255, 255, 0}, true},     {{255, 255, 0, 0}, true},       {{255, 0, 0, 0}, true},
+      {{255, 255, 255, 252}, true},   {{255, 255, 255, 254}, true},   {{255, 255, 255, 128}, true},
+      {{255, 255, 128, 0}, true},     {{255, 254, 0, 0}, true},       {{128, 0, 0, 0}, true},
+      {{254, 0, 0, 0}, true},
+      // The broadcast address of every network, and a mask of no bit.
+      {{255, 255, 255, 255}, false},  {{0, 0, 0, 0}, false},
+      // A gap, a one behind the zeros, or ones that start below the first bit.
+      {{255, 0, 255, 0}, false},      {{255, 255, 254, 255}, false},  {{255, 255, 255, 253}, false},
+      {{255, 255, 255, 1}, false},    {{127, 0, 0, 0}, false},        {{0, 255, 255, 0}, false},
+      {{255, 255, 192, 128}, false},  {{10, 0, 0, 0}, false},         {{192, 168, 1, 0}, false},
+      {{10, 0, 0, 2}, false},         {{255, 255, 255, 127}, false},
+  };
+  for (const auto& [quad, netmask] : cases) {
+    SCOPED_TRACE(std::to_string(quad[0]) + "." + std::to_string(quad[1]) + "." + std::to_string(quad[2]) + "." +
+                 std::to_string(quad[3]));
+    EXPECT_EQ(is_netmask(quad), netmask);
+  }
+}
+
 TEST(Parser, ReadsNoFurtherThanItsText) {
   const std::string line("1.2.3\0.4", 8);
   Quad quad = {9, 9, 9, 9};

@@ -31,6 +31,7 @@ struct Ways {
   bool link = false;         ///< second names
   bool renames_over = true;  ///< a rename replaces its target
   bool close_old = false;    ///< an open file cannot be renamed
+  bool refuses_replace = true;  ///< a rename can be told to refuse a file at its target
 };
 
 void PrintTo(const Ways& ways, std::ostream* out) {
@@ -52,6 +53,7 @@ struct Folder {
   std::set<std::string> in_memory = {};  ///< bytes written but not yet on the disk
   std::map<std::intptr_t, std::string> opened = {};  ///< the name each file the run made was made under
   std::map<std::string, std::string> on_disk = {};  ///< what a power loss left at each name
+  unsigned unrefused = 0;  ///< the last call of a rename that could not be told to refuse; 0 for none
 };
 
 /// What the disk holds now: every name, as the journal keeps names in order, but a file whose
@@ -208,7 +210,11 @@ Result link(const Replacement& replacement, Role from, Role to) {
 Result rename(const Replacement& replacement, Role from, Role to) {
   if (faulted())
     return Result::failed;
-  folder->raced = folder->raced || (folder->calls == folder->intruding && to == Role::output);
+  // A rename in place of one that could not refuse cannot tell what it replaces either, however
+  // long the other program's file has been there.
+  const auto at = folder->names.find(name_of(replacement, to));
+  const bool over_another = folder->unrefused + 1 == folder->calls && at != folder->names.end() && at->second == "another's";
+  folder->raced = folder->raced || ((folder->calls == folder->intruding || over_another) && to == Role::output);
   if (!folder->ways.renames_over && in_use(replacement, to))
     return Result::failed;
   move(name_of(replacement, from), name_of(replacement, to));
@@ -218,6 +224,12 @@ Result rename(const Replacement& replacement, Role from, Role to) {
 Result rename_new(const Replacement& replacement, Role from, Role to) {
   if (faulted())
     return Result::failed;
+  // The kernel's answer where the file system cannot refuse.
+  if (!folder->ways.refuses_replace) {
+    folder->unrefused = folder->calls;
+    errno = EINVAL;
+    return Result::unsupported;
+  }
   if (in_use(replacement, to))
     return Result::taken;
   move(name_of(replacement, from), name_of(replacement, to));
@@ -547,6 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryWay, Replace,
     testing::Values(Ways{.what = "exchange", .exchange = true, .link = true},
                     Ways{.what = "links, no exchange", .link = true},
+                    Ways{.what = "links, renames that cannot refuse to replace", .link = true, .refuses_replace = false},
                     Ways{.what = "renames only", .renames_over = true},
                     Ways{.what = "replace keeping a backup", .replace = true},
                     Ways{.what = "replace that stops halfway", .replace = true, .half = true},

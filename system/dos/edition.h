@@ -17,6 +17,9 @@ inline constexpr bool japanese_in_utf8 = false;
 /// Japanese is never shown in EUC-JP: Linux alone has locales in it.
 inline constexpr bool japanese_in_euc_jp = false;
 
+/// The C library tells the codeset of a locale named without one: MS-DOS shows code page 932 alone.
+inline constexpr bool asks_locale_codeset = false;
+
 /// Whether the system calls a directory a folder, in its messages and in the tool's: DOS does not.
 inline constexpr bool says_folder = false;
 
@@ -31,9 +34,10 @@ inline constexpr bool folder_outlives_run = true;
 /// True when the edition may say the message named `name`.
 // MS-DOS has no links, owners, access lists, locks nor concurrent runs, and no call that makes
 // a directory's names durable: these are never said there, and its one segment has no room
-// for their bytes.
+// for their bytes. Nor for the code that names a full-width digit: a line with one is said to
+// be no address, as a line of any other text is.
 constexpr bool may_say(std::string_view name) {
-  for (const std::string_view never : {"in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
+  for (const std::string_view never : {"full_width_digit", "in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
                                        "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another",
                                        "directory_change_windows", "names_not_durable"}) {
     if (name == never)

@@ -259,17 +259,14 @@ bool open_standard_input(File& list) {
   return true;
 }
 
-[[gnu::noinline]] const char* give_folder_back() {
-  const char* failed = nullptr;
+[[gnu::noinline]] bool give_folder_back() {
   if (home[0] == '\0')
-    return failed;
-  // Both, whichever fails: the one that did is named.
-  if (away[0] != '\0' && !dos::change_directory(away, "chdir back"))
-    failed = away;
-  if (!dos::change_directory(home, "chdir back"))
-    failed = home;
+    return true;
+  // Both, whichever fails.
+  const bool away_back = away[0] == '\0' || dos::change_directory(away, "chdir back");
+  const bool home_back = dos::change_directory(home, "chdir back");
   dos::select_drive(static_cast<std::uint8_t>(home[0] - 'A'));
-  return failed;
+  return away_back && home_back;
 }
 
 bool wait_for_list(File /*list*/) {

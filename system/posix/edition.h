@@ -17,6 +17,9 @@ inline constexpr bool japanese_in_utf8 = true;
 /// Japanese may be shown in EUC-JP: Linux alone has locales in it.
 inline constexpr bool japanese_in_euc_jp = true;
 
+/// The C library tells the codeset of a locale named without one (ja_JP): Linux's does.
+inline constexpr bool asks_locale_codeset = true;
+
 /// Whether the system calls a directory a folder, in its messages and in the tool's: Linux does not.
 inline constexpr bool says_folder = false;
 

@@ -1,5 +1,5 @@
 // Linux and other POSIX systems: the files, on plain descriptors. Each call to the system goes
-// through one small wrapper here or in replace.cpp, which the test build can make fail.
+// through its wrapper in calls.h, which the test build can make fail.
 
 #include <cerrno>
 #include <climits>
@@ -11,11 +11,10 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include "system/fault.h"
 #include "system/files.h"
+#include "system/posix/calls.h"
 #include "system/posix/posix.h"
 
 namespace vornak {
@@ -51,10 +50,8 @@ bool kept(int of) {
 
 /// Clears O_NONBLOCK, which was wanted for the open only.
 bool blocking(int of) {
-  if (injected_fault("fcntl"))
-    return false;
-  const int flags = ::fcntl(of, F_GETFL);
-  return flags != -1 && ::fcntl(of, F_SETFL, flags & ~O_NONBLOCK) != -1;
+  const int flags = posix::fcntl(of, F_GETFL);
+  return flags != -1 && posix::fcntl(of, F_SETFL, flags & ~O_NONBLOCK) != -1;
 }
 
 /// Clears O_NONBLOCK where it would change what the output's writes do: a plain file ignores it.
@@ -74,20 +71,10 @@ int open_write_only(const char* name, int extra) {
 
 int open_at(int dir, const char* name, int flags, mode_t mode) {
   for (;;) {
-    if (injected_fault("open"))
-      return -1;
-    const int opened = ::openat(dir, name, flags, mode);
+    const int opened = posix::openat(dir, name, flags, mode);
     if (opened >= 0 || errno != EINTR || stop_requested())
       return opened;
   }
-}
-
-bool status_of(int of, struct stat& status) {
-  return !injected_fault("fstat") && ::fstat(of, &status) == 0;
-}
-
-bool status_at(int dir, const char* name, struct stat& status, int flags) {
-  return !injected_fault("fstatat") && ::fstatat(dir, name, &status, flags) == 0;
 }
 
 bool kept_status(int of, struct stat& status) {
@@ -95,7 +82,7 @@ bool kept_status(int of, struct stat& status) {
     status = statuses[of];
     return true;
   }
-  if (!status_of(of, status))
+  if (posix::fstat(of, &status) != 0)
     return false;
   if (kept(of))
     statuses[of] = status;
@@ -156,7 +143,7 @@ bool open_standard_input(File& list) {
     return false;
   }
   struct stat status {};
-  if (!status_of(STDIN_FILENO, status))
+  if (posix::fstat(STDIN_FILENO, &status) != 0)
     return false;
   if (S_ISDIR(status.st_mode)) {
     errno = EISDIR;
@@ -167,7 +154,7 @@ bool open_standard_input(File& list) {
 }
 
 bool change_folder(const char* name) {
-  return !injected_fault("chdir") && ::chdir(name) == 0;
+  return posix::chdir(name) == 0;
 }
 
 bool wait_for_list(File list) {
@@ -181,9 +168,7 @@ bool wait_for_list(File list) {
   // and went meanwhile, whose bytes and end wait on this one.
   pollfd arrival{fd(list), POLLIN, 0};
   for (;;) {
-    if (injected_fault("poll"))
-      return false;
-    const int ready = ::poll(&arrival, 1, -1);
+    const int ready = posix::poll(&arrival, 1, -1);
     if (ready > 0)
       return blocking(fd(list));
     if (stop_requested() || (ready < 0 && errno != EINTR))
@@ -193,9 +178,7 @@ bool wait_for_list(File list) {
 
 long read_list(File list, char* bytes, std::size_t size) {
   for (;;) {
-    if (injected_fault("read"))
-      return -1;
-    const ssize_t got = ::read(fd(list), bytes, size);
+    const ssize_t got = posix::read(fd(list), bytes, size);
     if (got >= 0 || errno != EINTR || stop_requested())
       return got < 0 ? -1 : static_cast<long>(got);
   }
@@ -216,7 +199,7 @@ bool open_output(const char* name, File& output) {
     if (opened >= 0 || errno != ENOENT)
       break;
     struct stat link {};
-    if (!status_at(AT_FDCWD, name, link, AT_SYMLINK_NOFOLLOW))
+    if (posix::fstatat(AT_FDCWD, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
       return errno == ENOENT;
     // A link that leads to no file: it is there, and nothing can be opened through it.
     if (S_ISLNK(link.st_mode)) {
@@ -240,7 +223,7 @@ bool create_output(const char* name, File& output) {
 
 bool name_is_free(const char* name) {
   struct stat link {};
-  return !status_at(AT_FDCWD, name, link, AT_SYMLINK_NOFOLLOW) && errno == ENOENT;
+  return posix::fstatat(AT_FDCWD, name, &link, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 bool same_regular_file(File a, File b) {
@@ -256,7 +239,7 @@ bool standard_stream_is(bool error, const char* name) {
   Kind stream;
   struct stat named {};
   return kind_of(error ? STDERR_FILENO : STDOUT_FILENO, stream) && (S_ISREG(stream.type) || S_ISFIFO(stream.type)) &&
-         status_at(AT_FDCWD, name, named, 0) && same_inode(named, stream);
+         posix::fstatat(AT_FDCWD, name, &named, 0) == 0 && same_inode(named, stream);
 }
 
 bool standard_stream_is_list(bool error, File list) {
@@ -274,9 +257,7 @@ Lock lock_file(File output, bool wait) {
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   for (;;) {
-    if (injected_fault("lock"))
-      return Lock::unavailable;
-    if (::fcntl(fd(output), wait ? F_SETLKW : F_SETLK, &whole) == 0)
+    if (posix::fcntl(fd(output), wait ? F_SETLKW : F_SETLK, &whole) == 0)
       return Lock::held;
     if (stop_requested())
       return Lock::interrupted;
@@ -299,9 +280,7 @@ Lock lock_folder(File& folder, bool wait) {
     folder_fd = opened;
   }
   for (;;) {
-    if (injected_fault("flock"))
-      return Lock::unavailable;
-    if (::flock(fd(folder), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+    if (posix::flock(fd(folder), LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
       return Lock::held;
     if (stop_requested())
       return Lock::interrupted;
@@ -316,8 +295,7 @@ void unlock_file(File output) {
   struct flock whole {};
   whole.l_type = F_UNLCK;
   whole.l_whence = SEEK_SET;
-  if (!injected_fault("unlock"))
-    ::fcntl(fd(output), F_SETLK, &whole);
+  posix::fcntl(fd(output), F_SETLK, &whole);
 }
 
 Identity identity_of(File file) {
@@ -330,12 +308,12 @@ Identity identity_of(File file) {
 bool names_file(const char* name, File file) {
   Kind opened;
   struct stat named {};
-  if (!kind_of(fd(file), opened) || !status_at(AT_FDCWD, name, named, AT_SYMLINK_NOFOLLOW))
+  if (!kind_of(fd(file), opened) || posix::fstatat(AT_FDCWD, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
   // A name that is no link is asked once, and the examination of the old file takes the answer;
   // one that is a link is followed.
   const bool link = S_ISLNK(named.st_mode);
-  if (link && !status_at(AT_FDCWD, name, named, 0))
+  if (link && posix::fstatat(AT_FDCWD, name, &named, 0) != 0)
     return false;
   const bool same = same_inode(named, opened);
   // Asked after the lock was taken: what the examination then reads is no older.
@@ -347,8 +325,8 @@ bool names_file(const char* name, File file) {
 }
 
 void remove_created(const char* name, File& file) {
-  if (names_file(name, file) && !injected_fault("unlink"))
-    ::unlink(name);
+  if (names_file(name, file))
+    posix::unlink(name);
   close_file(file);
 }
 
@@ -356,7 +334,7 @@ bool cut_file(File output, std::uint64_t length) {
   Kind kind;
   if (!kind_of(fd(output), kind))
     return false;
-  return !S_ISREG(kind.type) || (!injected_fault("ftruncate") && ::ftruncate(fd(output), static_cast<off_t>(length)) == 0);
+  return !S_ISREG(kind.type) || posix::ftruncate(fd(output), static_cast<off_t>(length)) == 0;
 }
 
 std::size_t write_some(File to, const char* bytes, std::size_t size, const char* call) {
@@ -364,7 +342,7 @@ std::size_t write_some(File to, const char* bytes, std::size_t size, const char*
 }
 
 bool rewind_file(File output) {
-  return !injected_fault("lseek") && ::lseek(fd(output), 0, SEEK_SET) == 0;
+  return posix::lseek(fd(output), 0, SEEK_SET) == 0;
 }
 
 bool close_file(File& file) {
@@ -374,12 +352,7 @@ bool close_file(File& file) {
   file.handle = -1;
   forget_kind(closing);
   // The descriptor is gone either way: a second close could close another run's file.
-  if (injected_fault("close")) {
-    ::close(closing);
-    errno = EIO;
-    return false;
-  }
-  return ::close(closing) == 0;
+  return posix::close(closing) == 0;
 }
 
 }  // namespace vornak

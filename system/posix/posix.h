@@ -1,7 +1,7 @@
 #pragma once
 
-// What the POSIX platform files share: the calls to the system that more than one of them makes,
-// each failable by the test build's seam.
+// What the POSIX platform files share: what is kept of the run's descriptors and the steps that
+// more than one of them takes. The calls to the system themselves are in calls.h.
 
 #include <cstddef>
 
@@ -28,12 +28,6 @@ bool closed_at_start_up(int standard);
 
 /// Opens `name` (in the folder `dir`) with `flags`, again after a signal that asks no stop.
 int open_at(int dir, const char* name, int flags, mode_t mode = 0666);
-
-/// The status of the open descriptor `of`.
-bool status_of(int of, struct stat& status);
-
-/// The status of `name` in the folder `dir`, with `flags` as fstatat takes them.
-bool status_at(int dir, const char* name, struct stat& status, int flags);
 
 /// What an open descriptor leads to, which stays the same while the descriptor is open.
 struct Kind {

@@ -8,10 +8,11 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
-#include "system/fault.h"
 #include "system/files.h"
+#include "system/posix/calls.h"
 #include "system/posix/posix.h"
 #include "system/process.h"
 
@@ -51,9 +52,7 @@ bool closed_at_start_up(int standard) {
 
 std::size_t write_fd(int to, const char* bytes, std::size_t size, const char* call) {
   for (;;) {
-    if (call != nullptr && injected_fault(call))
-      return 0;
-    const ssize_t wrote = ::write(to, bytes, size);
+    const ssize_t wrote = posix::write(to, bytes, size, call);
     if (wrote > 0)
       return static_cast<std::size_t>(wrote);
     if (wrote == 0 || errno != EINTR)
@@ -61,37 +60,13 @@ std::size_t write_fd(int to, const char* bytes, std::size_t size, const char* ca
   }
 }
 
-#ifdef VORNAK_FAULTS
-bool fault_setting(const char* name, char* value, std::size_t size) {
-  const char* const set = std::getenv(name);
-  if (set == nullptr || size == 0)
-    return false;
-  std::size_t at = 0;
-  for (; set[at] != '\0' && at + 1 < size; ++at)
-    value[at] = set[at];
-  value[at] = '\0';
-  return true;
-}
-
-void report_fault(const char* line, std::size_t size) {
-  static_cast<void>(::write(STDERR_FILENO, line, size));
-}
-
-void set_fault_error() {
-  errno = EIO;
-}
-
-void stop_for_test() {
-  ::raise(SIGSTOP);
-}
-#endif
-
 Arguments start_up(int argc, char** argv) {
   // With a standard descriptor closed, the first file the run opens would take its number and
   // the messages would land in a setup file. A read-only /dev/null holds the place, so writes
   // to it fail and are noticed.
   // Standard output and standard error are asked what they are, which tells whether they are
   // open too: the run compares them with its files later.
+  // Outside the seam (see calls.h): the run has nothing to lose yet.
   for (int standard = 0; standard <= 2; ++standard) {
     Kind kind;
     const bool closed = standard == STDIN_FILENO ? ::fcntl(standard, F_GETFD) == -1 : !kind_of(standard, kind) && errno == EBADF;
@@ -142,6 +117,24 @@ const char* expand_wildcard(const char* name) {
 LocaleSettings locale_settings(bool /*error*/) {
   // A terminal, a file or a pipe alike takes the locale's bytes.
   return {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
+}
+
+const char* locale_codeset(const char* name) {
+  // Asked of a locale object of its own: the tool never sets the process's locale, which would
+  // change what the C library does elsewhere.
+  static char codeset[64];
+  if (injected_fault("newlocale"))
+    return nullptr;
+  const locale_t locale = ::newlocale(LC_CTYPE_MASK, name, nullptr);
+  if (locale == nullptr)
+    return nullptr;
+  const char* said = ::nl_langinfo_l(CODESET, locale);
+  std::size_t length = 0;
+  for (; said != nullptr && said[length] != '\0' && length + 1 < sizeof codeset; ++length)
+    codeset[length] = said[length];
+  codeset[length] = '\0';
+  ::freelocale(locale);
+  return codeset;
 }
 
 std::string_view error_text(int code) {

@@ -17,6 +17,9 @@ inline constexpr bool japanese_in_utf8 = true;
 /// Japanese is never shown in EUC-JP: Linux alone has locales in it.
 inline constexpr bool japanese_in_euc_jp = false;
 
+/// The C library tells the codeset of a locale named without one: Windows names none, its streams' code pages being known.
+inline constexpr bool asks_locale_codeset = false;
+
 /// Whether the system calls a directory a folder, in its messages and in the tool's: Windows does.
 inline constexpr bool says_folder = true;
 

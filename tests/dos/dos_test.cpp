@@ -371,7 +371,7 @@ TEST_F(Dos, DirectoryThatCannotBeGivenBackToTheShellFailsTheRun) {
   EXPECT_EQ(faulted_call(outcome), "chdir back");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, said(success));
-  EXPECT_NE(outcome.err.find("vornak: C:\\: " + shift_jis("カレントディレクトリに戻せません（write fault）") + "\r\n"), std::string::npos)
+  EXPECT_NE(outcome.err.find("vornak: " + shift_jis("シェルのカレントディレクトリを戻せません（write fault）") + "\r\n"), std::string::npos)
       << outcome.err;
   EXPECT_EQ(read("OUT/ip.lst"), two_entries().javax);
   EXPECT_EQ(read("OUT/ipmsg32.reg"), two_entries().win32);

@@ -37,6 +37,25 @@ class Attributes : public ToolTest {
     ToolTest::TearDown();
   }
 
+  /// Runs the tool on `args` as the user running the test, or as root without CAP_FSETID, whose
+  /// writes then clear the set-ID bits as an ordinary user's do; false (with `why`) where root
+  /// cannot be made so here.
+  bool run_clearing_set_id_bits(const std::vector<std::string>& args, const std::vector<std::string>& env, Outcome& outcome,
+                                std::string& why) {
+    if (::geteuid() != 0) {
+      outcome = run({.args = args, .env = env});
+      return true;
+    }
+    if (run_program("setpriv", {.args = {"--bounding-set=-fsetid", "true"}}).status != 0) {
+      why = "root's writes keep the set-ID bits, and setpriv cannot take CAP_FSETID from a run here";
+      return false;
+    }
+    std::vector<std::string> command = {"--bounding-set=-fsetid", binary_path()};
+    command.insert(command.end(), args.begin(), args.end());
+    outcome = run_program("setpriv", {.args = command, .env = env});
+    return true;
+  }
+
   /// Sets the inode flags of `path`; false when the file system or the run's rights refuse them.
   static bool set_flags(const std::filesystem::path& path, int flags) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -126,17 +145,30 @@ TEST_F(Attributes, CapabilitiesAndOwnersFlagsOutliveTheWrites) {
   EXPECT_EQ(attribute(dir / "ip.lst", "security.capability"), std::string(reinterpret_cast<const char*>(capability), sizeof capability));
 }
 
-TEST_F(Attributes, SetUserIdBitOfAUsersOwnOutputIsKept) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root's writes keep the bit; only an ordinary user's clear it";
+TEST_F(Attributes, SetIdBitsOfAUsersOwnOutputsAreGivenBackAfterTheLastWrite) {
+  // The new files' writes clear the bits, where the writer may not keep them: the run gives
+  // them back once the last byte is written.
   write_old_outputs();
   write("list.txt", "1.2.3.4\n");
-  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec |
-                    std::filesystem::perms::set_uid;
-  std::filesystem::permissions(dir / "ip_bcast", mode);
-  const Outcome outcome = run({.args = {"list.txt"}});
+  namespace fs = std::filesystem;
+  const fs::perms rwx = fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec;
+  const std::vector<std::pair<std::string, fs::perms>> modes = {{"ip_bcast", rwx | fs::perms::set_uid},
+                                                                {"ip.lst", rwx | fs::perms::group_exec | fs::perms::set_gid}};
+  for (const auto& [name, mode] : modes) {
+    // A group that the user belongs to, which alone lets an owner set the set-group-ID bit.
+    ASSERT_EQ(::chown((dir / name).c_str(), static_cast<uid_t>(-1), ::getegid()), 0) << std::strerror(errno);
+    fs::permissions(dir / name, mode);
+  }
+  Outcome outcome;
+  std::string why;
+  if (!run_clearing_set_id_bits({"list.txt"}, {}, outcome, why))
+    GTEST_SKIP() << why;
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(std::filesystem::status(dir / "ip_bcast").permissions(), mode);
+  expect_files(files_for({{"1.2.3.4", "01020304"}}));
+  for (const auto& [name, mode] : modes) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::status(dir / name).permissions(), mode);
+  }
 }
 
 TEST_F(Attributes, SetIdBitsOfOutputsWrittenInPlaceAreKept) {
@@ -158,15 +190,9 @@ TEST_F(Attributes, SetIdBitsOfOutputsWrittenInPlaceAreKept) {
     names.push_back(name + ".link");
   }
   Outcome outcome;
-  const std::vector<std::string> english = {"LANG=en_US.UTF-8"};
-  if (::geteuid() == 0) {
-    // A writer with CAP_FSETID keeps the bits: root's run is made without it.
-    if (run_program("setpriv", {.args = {"--bounding-set=-fsetid", "true"}}).status != 0)
-      GTEST_SKIP() << "root's writes keep the bits, and setpriv cannot take CAP_FSETID from a run here";
-    outcome = run_program("setpriv", {.args = {"--bounding-set=-fsetid", binary_path(), "list.txt"}, .env = english});
-  } else {
-    outcome = run({.args = {"list.txt"}, .env = english});
-  }
+  std::string why;
+  if (!run_clearing_set_id_bits({"list.txt"}, {"LANG=en_US.UTF-8"}, outcome, why))
+    GTEST_SKIP() << why;
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const Files fresh = files_for({{"1.2.3.4", "01020304"}});
   expect_files(fresh);

@@ -78,6 +78,7 @@ TEST_F(Check, SaysWhatTheRunWouldWriteAndWritesNothing) {
       {"a comment and an empty line", "10.0.0.255\r\n# second floor\r\n\r\n172.16.255.255", 4, 2},
       {"a line split in two", "192.168.12.255,192.168.13.255\n", 2, 1},
       {"more warnings than are said", std::string(25, '\n'), 25, 25},
+      {"a netmask and a full-width digit", "255.255.255.0\r\n10.1.\xEF\xBC\x91" "1.255\r\n10.0.0.255\r\n", 3, 2},
   };
   std::filesystem::create_directory(dir / "RUN");
   for (const Case& c : cases) {

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "harness.h"
+#ifdef VORNAK_MKFS_FAT
+#include "../dos/fat.h"
+#endif
 
 namespace vornak_test {
 namespace {
@@ -74,6 +77,24 @@ TEST_F(Directory, TheShellKeepsItsFolderOnDos) {
   EXPECT_EQ(read("OUT/ip.lst"), "255.255.255.255,10.0.0.255\r\n");
   EXPECT_TRUE(exists("AFTER.TXT"));
   EXPECT_FALSE(exists("OUT/AFTER.TXT"));
+#ifdef VORNAK_MKFS_FAT
+  // On another drive, a FAT disk as A: whose current directory is \KEEP: DOS keeps one for each
+  // drive, and the shell finds its own drive and folder and A:'s \KEEP as they were.
+  std::filesystem::remove(dir / "AFTER.TXT");
+  const std::string image = (dir / "floppy.img").string();
+  fat::make(image, 1440, {});
+  fat::make_folder(image, "KEEP");
+  fat::make_folder(image, "OUT");
+  const Outcome away = run({.args = {"-C", "A:\\OUT", "list.txt"},
+                            .env = {"VORNAK_DOS_IMAGE=" + image, "VORNAK_DOS_SETUP=cd A:\\KEEP",
+                                    "VORNAK_DOS_AFTER=echo shell > AFTER.TXT\necho drive > A:AFTER.TXT"}});
+  EXPECT_EQ(away.status, 0);
+  EXPECT_EQ(fat::read(image, "OUT/IP.LST"), "255.255.255.255,10.0.0.255\r\n");
+  EXPECT_TRUE(exists("AFTER.TXT"));
+  EXPECT_EQ(fat::read(image, "KEEP/AFTER.TXT"), "drive\r\n");
+  EXPECT_EQ(fat::read(image, "OUT/AFTER.TXT"), "(missing)");
+  EXPECT_EQ(fat::read(image, "AFTER.TXT"), "(missing)");
+#endif
 }
 
 TEST_F(Directory, FolderThatIsNoneIsRefusedAndNothingIsWritten) {

@@ -53,15 +53,19 @@ TEST_F(Lists, Utf16ListIsReadAsItsTextOrRefusedBeforeAnythingChanges) {
     expect_files(files_for({{"192.168.0.255", "C0A800FF"}, {"10.0.0.255", "0A0000FF"}}));
 
     // A character beyond ASCII would be garbage in every file: the run fails, the old files stay.
-    write_old_outputs();
-    write("list.txt", c.mark + convert("192.168.0.255\r\n# 東京\r\n10.0.0.255\r\n", "UTF-8", c.encoding));
-    const Outcome beyond = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
-    EXPECT_EQ(beyond.status, 1);
-    EXPECT_EQ(beyond.out, banner() + "Cannot read the address list to its end." + line_end());
-    if (!on_dos()) {
-      EXPECT_EQ(beyond.err, "vornak: list.txt: UTF-16 with characters beyond ASCII; save it as UTF-8 or ANSI" + line_end());
+    // Those of U+0080 to U+00FF too, whose first byte is 0 as an ASCII character's is.
+    for (const char* beyond_ascii : {"# 東京", "# café", "\u00A0192.168.1.255", "# \u0080", "# ÿ"}) {
+      SCOPED_TRACE(beyond_ascii);
+      write_old_outputs();
+      write("list.txt", c.mark + convert("192.168.0.255\r\n" + std::string(beyond_ascii) + "\r\n10.0.0.255\r\n", "UTF-8", c.encoding));
+      const Outcome beyond = run({.args = {"list.txt"}, .env = {"LANG=en_US.UTF-8", "VORNAK_DOS_SETUP=set LANG=EN"}});
+      EXPECT_EQ(beyond.status, 1);
+      EXPECT_EQ(beyond.out, banner() + "Cannot read the address list to its end." + line_end());
+      if (!on_dos()) {
+        EXPECT_EQ(beyond.err, "vornak: list.txt: UTF-16 with characters beyond ASCII; save it as UTF-8 or ANSI" + line_end());
+      }
+      expect_old_outputs();
     }
-    expect_old_outputs();
   }
 }
 

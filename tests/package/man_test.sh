@@ -7,7 +7,8 @@
 # no hyphen at a line end or left in the text by a break, no text lost (groff drops the rest of
 # a source line behind a \c in its middle: what it shows must be what mandoc shows), and the
 # Japanese no blank between two Japanese characters. In the C locale, as a login shell has it,
-# man shows the English page without a warning.
+# man shows the English page without a warning. Copied out of the tree, into a folder that names
+# no language, each page shows the same with man -l, the Japanese one breaking its own lines.
 # usage: man_test.sh BUILD_DIR CMAKE LOCALEDEF GROFF MANDOC MESSAGES_INC
 set -eu
 # The texts compared below are UTF-8, whatever locale the suite runs in; man gets its own.
@@ -50,6 +51,22 @@ zcat "$man_dir/man1/vornak.1.gz" | "$groff" -Kutf8 -Tutf8 -man -rLL=78n 2>"$scra
 zcat "$man_dir/ja/man1/vornak.1.gz" | "$groff" -mja -Kutf8 -Tutf8 -man -rLL=78n 2>"$scratch/groff.ja.err" | plain >"$scratch/groff.ja"
 zcat "$man_dir/man1/vornak.1.gz" | "$mandoc" -Tutf8 -Owidth=80 2>"$scratch/mandoc.en.err" | plain >"$scratch/mandoc.en"
 zcat "$man_dir/ja/man1/vornak.1.gz" | "$mandoc" -Tutf8 -Owidth=80 2>"$scratch/mandoc.ja.err" | plain >"$scratch/mandoc.ja"
+# As a user reads a page that was downloaded or unpacked: with man -l, from a folder that names
+# no language, so that man-db loads nothing for Japanese. Each page must break its own lines as
+# where it is installed: the same text, no warning, no line wider than the terminal.
+mkdir "$scratch/copied"
+for shown in "en man1 en_US.UTF-8" "ja ja/man1 ja_JP.UTF-8"; do
+  set -- $shown
+  zcat "$man_dir/$2/vornak.1.gz" >"$scratch/copied/vornak.1"
+  (cd "$scratch/copied" &&
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE -u MANOPT -u MANROFFOPT LANG="$3" LOCPATH="$scratch/locale" \
+      MANWIDTH=80 MANPAGER=cat PAGER=cat MAN_DISABLE_SECCOMP=1 man --warnings -l vornak.1) >"$scratch/copied.$1" 2>"$scratch/copied.$1.err"
+  [ ! -s "$scratch/copied.$1.err" ] || { echo "man -l warns on the $1 page outside its folder:"; head "$scratch/copied.$1.err"; exit 1; }
+  widest=$(plain <"$scratch/copied.$1" | wc -L)
+  [ "$widest" -le 80 ] || { echo "man -l shows a line of $widest columns of the $1 page outside its folder"; exit 1; }
+  cmp -s "$scratch/copied.$1" "$scratch/man.$1" ||
+    { echo "man -l shows the $1 page outside its folder otherwise than installed:"; diff "$scratch/man.$1" "$scratch/copied.$1" | head; exit 1; }
+done
 grep -q '^名前$' "$scratch/man.ja" || { echo "man in a Japanese locale does not show the Japanese page:"; head "$scratch/man.ja"; exit 1; }
 grep -q '^NAME$' "$scratch/man.en" || { echo "man in an English locale does not show the English page:"; head "$scratch/man.en"; exit 1; }
 
