@@ -18,7 +18,8 @@ std::size_t width(const char* line, std::size_t start, std::size_t end) {
 /// language, into lines that fit the screen, each as full as fits.
 // The first two parts and the next are always narrower than the screen, so the line never
 // breaks at the part separator that ends the second: the separator alone is looked for.
-void say_broken(Console& console, const char* line, std::size_t used, const char* comma) {
+// Unused where the edition's screen takes any line.
+[[maybe_unused]] void say_broken(Console& console, const char* line, std::size_t used, const char* comma) {
   std::size_t start = 0;  // of the line not yet said
   std::size_t fits = 0;   // behind the last separator
   for (std::size_t at = 2; at <= used; ++at) {
