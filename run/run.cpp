@@ -160,7 +160,9 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
 // would store and load them again around the single bytes it stores. No file is written
 // meanwhile, and a line of any other kind is left to the reader, which tests what else may stop
 // the run. No usual line is split or warned about, so the entry just read stays the last that
-// the warnings need. Every entry goes through the one loop, so that the writers are laid out once.
+// the warnings need. Where the usual lines are read in words, they have writers of their own in
+// stores of fixed size; elsewhere every entry goes through the one loop, so that the writers are
+// laid out once.
 // A call of its own: inlined into the loop over the list, it found that loop's state in the
 // registers its own needs, and kept the place in the list and the numbers read on the stack.
 [[gnu::flatten, gnu::noinline]] unsigned long write_entries(Files& all, KeyNumber& key, unsigned long most,
@@ -197,7 +199,7 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
       const Entry entry{number, line, plain, record};
       for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
       count_up(number);
-      LineMemory unused;
+      LineMemory unused;  // read a byte at a time, the lines keep nothing for the next
       if (!next_usual_line(lines, unused, line, record))
         break;
       plain = line.size();
