@@ -9,7 +9,9 @@ set(CMAKE_CXX_COMPILER_TARGET i386-linux-gnu)
 # A 386 and nothing newer: later instructions such as CMOV stop an emulated 386 or 486 cold.
 # Optimized across units when linked: the primitives that MS-DOS answers with a constant (no
 # lock, no identity, no link) then take the shared code that asks them away with them, which
-# one 64 KiB segment for code, data and stack needs.
+# one 64 KiB segment for code, data and stack needs. A function whose copies, inlined by the
+# link into the run's one large function, cost more bytes than its calls is kept out of line
+# with [[gnu::noinline]]; each such mark was measured on VORNAK.EXE's size.
 set(CMAKE_CXX_FLAGS_INIT "-march=i386 -m16 -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables \
 -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections -flto")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -88,7 +88,9 @@ void put(Console& console, std::string_view bytes) {
 
 }  // namespace
 
-void say(Console& console, std::string_view line) {
+// Out of line: its copies, inlined where the run says each line, took more of MS-DOS's one
+// segment than its calls.
+[[gnu::noinline]] void say(Console& console, std::string_view line) {
   // cppcheck-suppress knownConditionTrueFalse ; the platform's line end, known when it is built
   if constexpr (line_end == "\r\n") {
     put(console, line);
@@ -104,7 +106,7 @@ void say(Console& console, std::string_view line) {
   put(console, line_end);
 }
 
-void say(Console& console, const Message& message) {
+[[gnu::noinline]] void say(Console& console, const Message& message) {
   say(console, text_of(console, message, false));
 }
 
@@ -120,7 +122,8 @@ void tell(const Console& console, const Message& message) {
   write_standard_error(line_end);
 }
 
-void tell(std::string_view where, std::string_view what, std::string_view value, std::string_view second) {
+// Out of line, as say() is.
+[[gnu::noinline]] void tell(std::string_view where, std::string_view what, std::string_view value, std::string_view second) {
   // An empty name that the user gave is shown as GNU tools show it, so that the line names it.
   tell_place(where.empty() ? "''" : where, {}, what, value, second);
 }

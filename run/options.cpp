@@ -59,7 +59,7 @@ constexpr auto listed = [] {
 
 /// True when `argument` is `word`.
 // By hand, byte by byte: MS-DOS has no room for the string views' own code.
-bool is(const char* argument, const char* word) {
+[[gnu::noinline]] bool is(const char* argument, const char* word) {
   for (; *word != '\0'; ++argument, ++word) {
     if (*argument != *word)
       return false;

@@ -142,7 +142,9 @@ void tell_in_place(const Output& output, const Console& console) {
 }
 
 /// The outputs as the replacement of them all takes them.
-std::array<Pending, format_count> pending(OutputSet& outputs) {
+// Out of line: its copies, inlined where the run asks for them, took more of MS-DOS's one
+// segment than its calls.
+[[gnu::noinline]] std::array<Pending, format_count> pending(OutputSet& outputs) {
   std::array<Pending, format_count> each{};
   for (std::size_t slot = 0; slot < each.size(); ++slot)
     each[slot] = {&outputs.each[slot].replacement, &outputs.each[slot].held};
@@ -215,7 +217,7 @@ Failure commit_outputs(OutputSet& outputs, const Console& console) {
   return {};
 }
 
-bool abandon_outputs(OutputSet& outputs) {
+[[gnu::noinline]] bool abandon_outputs(OutputSet& outputs) {
   bool changed = false;
   for (const Output& output : outputs.each)
     changed = changed || changed_in_place(output);

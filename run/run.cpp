@@ -89,6 +89,18 @@ bool refuse_standard_streams(const Console& console, const char* list_name, cons
   return false;
 }
 
+/// `status`, or `failed` where the folder that -C left, which outlives the program, could not be
+/// made current again: said on standard error with the reason, once the run has said its result.
+[[gnu::noinline]] int with_folder_given_back(const Console& console, int status, int failed) {
+  if constexpr (folder_outlives_run) {
+    if (!vornak::give_folder_back()) {
+      tell_line(text_of(console, directory_back, true), error_text(last_error()));
+      return failed;
+    }
+  }
+  return status;
+}
+
 /// Refuses an option that cannot be taken as it was given, as GNU tools do; the exit status.
 int refuse_option(const Console& console, const Options& options) {
   // In the order of Refusal.
@@ -223,6 +235,7 @@ Failure write_all(Files& all, Warnings& warnings) {
 }
 
 /// Answers --help and --version, which write no file.
+// Out of line: inlined into the run, it took more of MS-DOS's one segment than its call.
 int answer(Console& console, Request request) {
   for (const auto line : banner)
     say(console, line);
@@ -323,7 +336,7 @@ int run(Arguments arguments) {
   if (list_name != nullptr && !failure.message &&
       refuse_standard_streams(console, list_name, files, list_opened, true)) {
     close_file(files.list.file);
-    return failed_status;
+    return with_folder_given_back(console, failed_status, failed_status);
   }
   // Every operand but the first, the list, wherever it stands.
   Scan scan{arguments, slash_marks_options()};
@@ -384,9 +397,9 @@ int run(Arguments arguments) {
   if (failure.message == &interruption || failure.message == &interruption_in_place)
     end_interrupted();
   if (!said_all || failure.message)
-    return failed_status;
+    return with_folder_given_back(console, failed_status, failed_status);
   // A check fails on a warning: a list that the run would take otherwise than meant.
-  return check && warnings.given > 0 ? 1 : 0;
+  return with_folder_given_back(console, check && warnings.given > 0 ? 1 : 0, failed_status);
 }
 
 }  // namespace vornak

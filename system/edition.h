@@ -10,3 +10,11 @@
 #else
 #include "system/posix/edition.h"
 #endif
+
+#if !defined(VORNAK_DOS)
+namespace vornak {
+/// Whether the current folder that -C sets outlives the program, for the shell to keep: a
+/// process's own on Linux and Windows, which ends with it. give_folder_back() is MS-DOS's alone.
+inline constexpr bool folder_outlives_run = false;
+}  // namespace vornak
+#endif

@@ -2,7 +2,7 @@
 
 namespace vornak {
 
-bool write_all(File to, const char* bytes, std::size_t size, const char* call, WriteSome some) {
+[[gnu::noinline]] bool write_all(File to, const char* bytes, std::size_t size, const char* call, WriteSome some) {
   while (size > 0) {
     const std::size_t wrote = some(to, bytes, size, call);
     if (wrote == 0)

@@ -44,6 +44,11 @@ bool open_standard_input(File& list);
 // MS-DOS, whose current folder outlives the program, gets its own back when the run ends.
 bool change_folder(const char* name);
 
+/// Gives the shell back the current folder and drive that change_folder() changed, where they
+/// outlive the program (folder_outlives_run); false, with the reason in last_error(), when a
+/// folder could not be made current again.
+bool give_folder_back();
+
 /// Waits, where the open list is a FIFO, until a writer has come (and maybe gone); false when the wait failed or the user stopped the run.
 bool wait_for_list(File list);
 

@@ -18,7 +18,8 @@ void release(Place& place) {
 }
 
 /// Notes that the file under `role` stays, holding `holds`.
-void leave(Replacement& replacement, Role role, Holds holds) {
+// Out of line: its copies took more of MS-DOS's one segment than its calls.
+[[gnu::noinline]] void leave(Replacement& replacement, Role role, Holds holds) {
   if (replacement.left_count < sizeof replacement.left / sizeof replacement.left[0])
     replacement.left[replacement.left_count++] = {role, holds, role == Role::aside ? replacement.aside : replacement.fresh};
 }
@@ -71,7 +72,7 @@ Result rename_to_free(const Replacement& replacement, Role from, Role to) {
 }
 
 /// The old file aside, the new one at the name: one way after the other until one works.
-bool take_name(Replacement& r) {
+[[gnu::noinline]] bool take_name(Replacement& r) {
   const Primitives& p = *primitives;
   const auto exchange_back = [&] {
     r.exchanged = false;
@@ -254,7 +255,8 @@ bool secure_names(const Replacement& replacement) {
 
 }  // namespace
 
-bool begin_replacement(const char* name, File output, Replacement& replacement) {
+// Out of line: inlined into the run, it took more of MS-DOS's one segment than its call.
+[[gnu::noinline]] bool begin_replacement(const char* name, File output, Replacement& replacement) {
   const Primitives& p = *primitives;
   // No file of its own until one is made: a replacement dropped before that closes nothing.
   replacement = {};

@@ -91,7 +91,7 @@ bool open(const char* name, Access access, std::uint16_t& handle) {
   return true;
 }
 
-bool create_new(const char* name, std::uint16_t attributes, std::uint16_t& handle) {
+[[gnu::noinline]] bool create_new(const char* name, std::uint16_t attributes, std::uint16_t& handle) {
   if (faulted("create_new"))
     return false;
   Registers r;
@@ -156,13 +156,24 @@ bool close(std::uint16_t handle) {
   return call(r);
 }
 
-bool flush(std::uint16_t handle) {
+[[gnu::noinline]] bool flush(std::uint16_t handle) {
   if (faulted("flush"))
     return false;
   Registers r;
   r.ax = 0x6800;
   r.bx = handle;
-  return call(r);
+  // A DOS before 3.30 has none, and writes the file out as it is closed: DOS 5 and later say
+  // "invalid function" for it, older ones return as they were.
+  return call(r) || r.ax == invalid_function;
+}
+
+bool reset_disks() {
+  if (faulted("disk_reset"))
+    return false;
+  Registers r;
+  r.ax = 0x0D00;
+  call(r);
+  return true;
 }
 
 bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date) {
@@ -178,7 +189,7 @@ bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date) {
   return true;
 }
 
-bool device_info(std::uint16_t handle, std::uint16_t& info) {
+[[gnu::noinline]] bool device_info(std::uint16_t handle, std::uint16_t& info) {
   if (faulted("ioctl"))
     return false;
   Registers r;
@@ -190,7 +201,7 @@ bool device_info(std::uint16_t handle, std::uint16_t& info) {
   return true;
 }
 
-bool remove(const char* name) {
+[[gnu::noinline]] bool remove(const char* name) {
   if (faulted("remove"))
     return false;
   Registers r;
@@ -221,8 +232,8 @@ bool get_attributes(const char* name, std::uint16_t& attributes) {
   return true;
 }
 
-bool change_directory(const char* name) {
-  if (faulted("chdir"))
+bool change_directory(const char* name, const char* seam) {
+  if (faulted(seam))
     return false;
   Registers r;
   r.ax = 0x3B00;
@@ -304,7 +315,7 @@ OutsideSeam::~OutsideSeam() {
   outside_seam = was_;
 }
 
-bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector, unsigned char (&bytes)[512]) {
+[[gnu::noinline]] bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector, unsigned char (&bytes)[512]) {
   if (faulted("read_sector"))
     return false;
   std::uint32_t eax = 0x0201;
@@ -315,6 +326,24 @@ bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, s
   asm volatile("clc\n\tint $0x13" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry) : : "esi", "edi", "memory");
   if (carry)
     last_failure = 0x15;
+  return !carry;
+}
+
+bool read_boot_sector(std::uint8_t drive, unsigned char (&bytes)[512]) {
+  if (faulted("read_boot_sector"))
+    return false;
+  std::uint32_t eax = drive;
+  std::uint32_t ebx = offset(bytes);
+  std::uint32_t ecx = 1;
+  std::uint32_t edx = 0;
+  bool carry = false;
+  // INT 25h may change every register but the segment registers, and returns with the flags it
+  // was called with still on the stack.
+  asm volatile("pushl %%ebp\n\tclc\n\tint $0x25\n\tpopw %%bp\n\tpopl %%ebp"
+               : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry)
+               :
+               : "esi", "edi", "memory");
+  // The reason is never asked: a drive DOS reads no sector of answers its search for the label.
   return !carry;
 }
 
@@ -372,7 +401,7 @@ void exit(std::uint8_t status) {
   }
 }
 
-bool environment(const char* name, char* value, std::size_t size) {
+[[gnu::noinline]] bool environment(const char* name, char* value, std::size_t size) {
   // The environment's segment is at 2Ch in the PSP; it holds NAME=VALUE strings up to an empty one.
   const std::uint16_t segment = *reinterpret_cast<const std::uint16_t*>(0x2C);
   constexpr std::uint16_t end = 0x7FF0;

@@ -20,12 +20,16 @@ namespace vornak::dos {
 
 /// DOS error codes that the tool meets or reports itself.
 enum Error : std::uint16_t {
+  invalid_function = 0x01,
   file_not_found = 0x02,
   access_denied = 0x05,
+  no_more_files = 0x12,
   write_fault = 0x1D,  ///< also what the test build's fault seam reports
   disk_full = 0x27,    ///< DOS's own code for a full disk, also given for a short write
   file_exists = 0x50,
-  name_held = 0x100,   ///< the tool's own: a label or a folder bears an output's name
+  name_held = 0x100,      ///< the tool's own: a label or a folder bears an output's name
+  path_too_long = 0x101,  ///< the tool's own: a directory's path longer than DOS keeps for a current one
+  label_unseen = 0x102,   ///< the tool's own: nothing shows whether a label bears an output's name
 };
 
 /// File attributes as DOS keeps them in a directory entry.
@@ -69,8 +73,12 @@ bool seek(std::uint16_t handle, Origin origin, std::int32_t offset, std::uint32_
 /// Closes the handle (function 3Eh).
 bool close(std::uint16_t handle);
 
-/// Writes what DOS holds of the file to the disk and its directory entry (function 68h).
+/// Writes what DOS holds of the file to the disk and its directory entry (function 68h, DOS 3.30
+/// and later); true where DOS has no such function, as a DOS before 3.30.
 bool flush(std::uint16_t handle);
+
+/// Writes every buffer that DOS holds, of every drive, to its disk (function 0Dh, which reports no error).
+bool reset_disks();
 
 /// The time and date of the file's last change, as its directory entry stores them (function 5700h).
 bool file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date);
@@ -90,8 +98,8 @@ bool get_attributes(const char* name, std::uint16_t& attributes);
 /// The fully qualified name of `name`, as DOS resolves it (function 60h, TRUENAME).
 bool truename(const char* name, char (&path)[128]);
 
-/// Makes `name` the current directory of its drive (function 3Bh), which stays so when the program ends.
-bool change_directory(const char* name);
+/// Makes `name` the current directory of its drive (function 3Bh), which stays so when the program ends; the seam knows the call as `seam`.
+bool change_directory(const char* name, const char* seam);
 
 /// The current drive, 0 for A: (function 19h).
 std::uint8_t current_drive();
@@ -134,6 +142,10 @@ class OutsideSeam {
 
 /// Reads sector `sector` (from 1) of head `head` and cylinder `cylinder` of the BIOS's disk `disk` (0 for A:) into `bytes` (INT 13h function 02h).
 bool read_sector(std::uint8_t disk, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector, unsigned char (&bytes)[512]);
+
+/// Reads the first sector of `drive` (0 for A:), its boot sector, through DOS (INT 25h, as for a
+/// drive of up to 32 MiB). DOSBox returns at once without reading, every byte left as it was.
+bool read_boot_sector(std::uint8_t drive, unsigned char (&bytes)[512]);
 
 /// How much room a drive has (function 36h).
 struct DiskSpace {

@@ -27,6 +27,10 @@ inline constexpr bool says_folder = false;
 /// screen wraps the 80th column mid-word.
 inline constexpr std::size_t error_columns = 79;
 
+/// Whether the current folder that -C sets outlives the program: DOS keeps each drive's current
+/// directory and the current drive for the shell, so the run gives its own back as it ends.
+inline constexpr bool folder_outlives_run = true;
+
 /// True when the edition may say the message named `name`.
 // MS-DOS has no links, owners, access lists, locks nor concurrent runs, and no call that makes
 // a directory's names durable: these are never said there, and its one segment has no room

@@ -1,11 +1,12 @@
-// MS-DOS: what the test build's seam (system/fault.cpp) needs of DOS. Without VORNAK_FAULTS
-// there is nothing here.
+// MS-DOS: what the test build's seam (system/fault.cpp) needs of DOS, and the copy of standard
+// error that a test reads. Without VORNAK_FAULTS there is nothing here.
 
 #ifdef VORNAK_FAULTS
 
 #include <cstdint>
 
 #include "system/dos/calls.h"
+#include "system/dos/files.h"
 #include "system/fault.h"
 
 namespace vornak {
@@ -14,22 +15,26 @@ bool fault_setting(const char* name, char* value, std::size_t size) {
   return dos::environment(name, value, size);
 }
 
-void report_fault(const char* line, std::size_t size) {
-  const auto length = static_cast<std::uint16_t>(size);
-  std::uint16_t wrote = 0;
-  dos::write(2, line, length, wrote, nullptr);
-  // Also appended to the file that VORNAK_FAULT_LOG names: DOSBox shows standard error on its
-  // own screen only.
+void dos::log_standard_error(const char* bytes, std::size_t size) {
+  // Outside the seam, as the stream's writes are.
+  const OutsideSeam outside;
   char log[80];
-  if (!dos::environment("VORNAK_FAULT_LOG", log, sizeof log))
+  if (!environment("VORNAK_FAULT_LOG", log, sizeof log))
     return;
   std::uint16_t handle = 0;
-  if (!dos::open(log, dos::for_writing, handle) && !dos::create_new(log, 0, handle))
+  if (!open(log, for_writing, handle) && !create_new(log, 0, handle))
     return;
   std::uint32_t end = 0;
-  if (dos::seek(handle, dos::from_end, 0, end))
-    dos::write(handle, line, length, wrote, nullptr);
-  dos::close(handle);
+  std::uint16_t wrote = 0;
+  if (seek(handle, from_end, 0, end))
+    write(handle, bytes, static_cast<std::uint16_t>(size), wrote, nullptr);
+  close(handle);
+}
+
+void report_fault(const char* line, std::size_t size) {
+  std::uint16_t wrote = 0;
+  dos::write(2, line, static_cast<std::uint16_t>(size), wrote, nullptr);
+  dos::log_standard_error(line, size);
 }
 
 void set_fault_error() {

@@ -130,7 +130,7 @@ enum class Table : std::uint8_t { none, same, another };
 
 /// Whether DOS keeps a system file table entry for `handle`, and whether it names the file at
 /// `path`. DOSBox keeps none; there the drive, size and time stand for the name.
-Table table_says(std::uint16_t handle, const char* path) {
+[[gnu::noinline]] Table table_says(std::uint16_t handle, const char* path) {
   unsigned char entry[0x2B];
   if (!dos::file_table_entry(handle, entry) || entry[0x20] <= ' ')
     return Table::none;
@@ -174,9 +174,22 @@ bool keep_directory(std::uint8_t drive, char* path) {
   return dos::current_directory(static_cast<std::uint8_t>(drive + 1), path + 3);
 }
 
+/// True when the canonical `path` can be a current directory: DOS keeps at most 63 bytes of one
+/// behind the drive, as function 47h gives them back. DOSBox takes a longer one, and then opens
+/// no file in it, so a run there would fail only at its first output.
+bool fits_as_directory(const char* path) {
+  std::size_t length = 0;
+  while (path[length] != '\0')
+    ++length;
+  if (length <= 3 + 63)
+    return true;
+  dos::fail_with(dos::path_too_long);
+  return false;
+}
+
 }  // namespace
 
-void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
+[[gnu::noinline]] void dos::watch_writes(File file, std::uint16_t info, std::uint32_t size) {
   start_watch(file, info, 0, size);
 }
 
@@ -200,7 +213,7 @@ int last_error() {
   return dos::error();
 }
 
-bool open_list(const char* name, File& list) {
+[[gnu::noinline]] bool open_list(const char* name, File& list) {
   // A directory cannot be read as a list.
   std::uint16_t attributes = 0;
   if (dos::get_attributes(name, attributes) && (attributes & dos::directory) != 0) {
@@ -229,15 +242,16 @@ bool open_standard_input(File& list) {
   return true;
 }
 
-bool change_folder(const char* name) {
+[[gnu::noinline]] bool change_folder(const char* name) {
   const std::uint8_t drive = dos::current_drive();
   const bool lettered = name[0] != '\0' && name[1] == ':';
   const auto target = static_cast<std::uint8_t>(lettered ? (name[0] | 0x20) - 'a' : drive);
-  // A drive that is not there fails here, before anything changed.
-  if (!keep_directory(drive, home) || (target != drive && !keep_directory(target, away)))
-    return false;
-  // "A:" alone names the current directory of A:, which function 3Bh does not take.
-  if ((!lettered || name[2] != '\0') && !dos::change_directory(name)) {
+  char path[128];
+  // A drive or a directory that is not there fails here, before anything changed, and nothing
+  // is given back then. "A:" alone names the current directory of A:, which function 3Bh does
+  // not take.
+  if (!keep_directory(drive, home) || (target != drive && !keep_directory(target, away)) || !dos::canonical(name, path) ||
+      !fits_as_directory(path) || ((!lettered || name[2] != '\0') && !dos::change_directory(name, "chdir"))) {
     home[0] = '\0';
     return false;
   }
@@ -245,13 +259,14 @@ bool change_folder(const char* name) {
   return true;
 }
 
-extern "C" void vornak_leave_folder() {
+[[gnu::noinline]] bool give_folder_back() {
   if (home[0] == '\0')
-    return;
-  if (away[0] != '\0')
-    dos::change_directory(away);
-  dos::change_directory(home);
+    return true;
+  // Both, whichever fails.
+  const bool away_back = away[0] == '\0' || dos::change_directory(away, "chdir back");
+  const bool home_back = dos::change_directory(home, "chdir back");
   dos::select_drive(static_cast<std::uint8_t>(home[0] - 'A'));
+  return away_back && home_back;
 }
 
 bool wait_for_list(File /*list*/) {
@@ -295,7 +310,7 @@ bool create_output(const char* name, File& output) {
   return true;
 }
 
-bool name_is_free(const char* name) {
+[[gnu::noinline]] bool name_is_free(const char* name) {
   std::uint16_t attributes = 0;
   return !dos::get_attributes(name, attributes) && dos::error() == dos::file_not_found;
 }
@@ -384,7 +399,7 @@ void remove_created(const char* name, File& file) {
   dos::remove(name);
 }
 
-bool cut_file(File output, std::uint64_t length) {
+[[gnu::noinline]] bool cut_file(File output, std::uint64_t length) {
   std::uint32_t position = 0;
   std::uint16_t wrote = 0;
   // A write of no bytes ends the file at the position.
@@ -427,7 +442,7 @@ std::size_t write_some(File to, const char* bytes, std::size_t size, const char*
   return wrote;
 }
 
-bool rewind_file(File output) {
+[[gnu::noinline]] bool rewind_file(File output) {
   std::uint32_t position = 0;
   if (!dos::seek(handle(output), dos::from_start, 0, position))
     return false;

@@ -2,14 +2,10 @@
 
 // What the MS-DOS file sources share: the guard on writes into a disk with no free cluster.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "system/files.h"
-
-extern "C" {
-/// Gives the shell back the current directory and drive that change_folder() changed, as the program ends; start.cpp calls it.
-void vornak_leave_folder();
-}
 
 namespace vornak::dos {
 
@@ -18,5 +14,9 @@ void watch_writes(File file, std::uint16_t info, std::uint32_t size);
 
 /// Guards the writes of standard stream `handle` (1 or 2) where it is a file on a disk; once, before its first write.
 void watch_stream(std::uint16_t handle);
+
+/// Appends `bytes`, written to standard error, to the file that VORNAK_FAULT_LOG names, in the
+/// test build alone (faults.cpp): DOSBox shows standard error on its own screen only.
+void log_standard_error(const char* bytes, std::size_t size);
 
 }  // namespace vornak::dos

@@ -116,6 +116,10 @@ std::string_view error_text(int code) {
       return "file exists";
     case dos::name_held:
       return "a volume label or a directory bears this name";
+    case dos::label_unseen:
+      return "cannot tell whether a volume label bears this name";
+    case dos::path_too_long:
+      return "the path is too long for DOS";
     default:
       return "DOS error";
   }
@@ -132,6 +136,9 @@ bool write_standard_output(std::string_view bytes) {
 void write_standard_error(std::string_view bytes) {
   dos::watch_stream(2);
   write_all(File{2}, bytes.data(), bytes.size(), nullptr);
+#ifdef VORNAK_FAULTS
+  dos::log_standard_error(bytes.data(), bytes.size());
+#endif
 }
 
 bool interrupted() {

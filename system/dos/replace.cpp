@@ -52,11 +52,14 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
     why = InPlace::not_regular;
     return true;
   }
-  // The old file could go aside, but neither it nor the new one could then take the name.
+  // The old file could go aside, but neither it nor the new one could then take the name: a
+  // label that may bear it keeps the old file where it is.
   if (!dos::canonical(name, path))
     return false;
-  if (dos::label_bears(path)) {
-    dos::fail_with(dos::name_held);
+  const dos::Label label = dos::label_of(path);
+  if (label != dos::Label::other) {
+    if (label != dos::Label::failed)
+      dos::fail_with(label == dos::Label::bears ? dos::name_held : dos::label_unseen);
     return false;
   }
   // Made with the old file's attributes: DOSBox sets none on a file that exists.
@@ -133,6 +136,20 @@ void set_error(int code) {
   dos::fail_with(static_cast<std::uint16_t>(code));
 }
 
+bool flush(File file) {
+  // The commit writes out what DOS holds of the file, its directory entry with it, as a close
+  // would: a name that a power loss keeps must lead to whole bytes.
+  return dos::flush(static_cast<std::uint16_t>(file.handle));
+}
+
+bool flush_folder(const Place& /*place*/) {
+  // The renames' directory sectors stay in DOS's buffers, or in a disk cache such as SMARTDRV's,
+  // until they are needed for something else. One disk reset, which every such cache honours,
+  // writes out every buffer of every drive and returns once they are on the disks: it costs a
+  // run no more than those writes. DOSBox keeps no buffers and returns at once.
+  return dos::reset_disks();
+}
+
 }  // namespace
 
 const Primitives platform_primitives = {
@@ -151,9 +168,8 @@ const Primitives platform_primitives = {
     shown,
     nullptr,  // release: nothing is held
     set_error,
-    nullptr,  // start_flush
-    nullptr,  // flush
-    nullptr,  // flush_folder
+    nullptr,  // start_flush: DOS starts no write to leave running; the commit writes and waits at once
+    flush, flush_folder,
     false,
 };
 

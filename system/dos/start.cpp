@@ -48,10 +48,6 @@ _start:
   pushl $0
   pushl $0
   calll main
-  # DOS keeps the current directory and drive past the program: -C's are undone first.
-  pushl %eax
-  calll vornak_leave_folder
-  popl %eax
   movb $0x4c, %ah
   int $0x21
 

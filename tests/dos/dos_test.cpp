@@ -239,25 +239,144 @@ TEST_F(Dos, StandardOutputIntoAFileOnAFullDiskIsLostAndTheDiskStaysSound) {
   }
 }
 
-TEST_F(Dos, OutputNameThatALabelAlsoBearsIsRefusedBeforeAnyNameChanges) {
+/// A drive that a case mounts a FAT image as.
+struct Drive {
+  const char* name;
+  bool hard_disk;     ///< a FAT16 partition of a hard disk image, rather than a floppy image
+  const char* mount;  ///< DOSBox's mount of the image, behind its path; empty for A:, which the launcher mounts
+  const char* letter;
+};
+
+/// A floppy disk as drive A: and as B:, a second floppy drive, and a hard disk.
+const Drive drives[] = {
+    {"A:", false, "", "a:"},
+    {"B:", false, " -t floppy", "b:"},
+    {"a hard disk", true, " -t hdd", "f:"},
+};
+
+/// `files` on a FAT image in the case's folder, with `options` for mkfs.fat, made as `drive` takes it; the image as fat:: takes it.
+std::string image_for(const std::filesystem::path& dir, const Drive& drive, const Contents& files, const std::string& options) {
+  const std::string image = (dir / (drive.hard_disk ? "disk.img" : "floppy.img")).string();
+  if (drive.hard_disk)
+    return fat::hard_disk(image, files, options);
+  fat::make(image, 1440, files, options);
+  return image;
+}
+
+/// The environment of a run from `drive`, the FAT image at `image`.
+std::vector<std::string> on_drive(const Drive& drive, const std::string& image) {
+  const std::string path = image.substr(0, image.find("@@"));
+  if (drive.mount[0] == '\0')
+    return fat::drive_a(path);
+  return {std::string("VORNAK_DOS_MOUNT=imgmount ") + (drive.letter[0]) + " " + path + drive.mount, std::string("VORNAK_DOS_SETUP=") + drive.letter};
+}
+
+TEST_F(Dos, OutputNameThatALabelAlsoBearsIsRefusedBeforeAnyNameChangesOnEveryDrive) {
   // A volume label spelled as an output, "IP      LST", bears its name: DOSBox's FAT driver would
-  // let IP.LST go aside and then give its name to no file, the new one or the old.
-  for (const bool old_files : {true, false}) {
-    SCOPED_TRACE(old_files ? "old files" : "no old files");
-    Contents files = {{"LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n"}};
-    if (old_files) {
-      const Contents old = old_outputs();
-      files.insert(files.end(), old.begin(), old.end());
+  // let IP.LST go aside and then give its name to no file, the new one or the old. DOSBox shows
+  // the label to no search, so the run reads the root directory of the BIOS's disk that holds
+  // the old file. Without the label the same disks are written. The test build says why.
+  for (const Drive& drive : drives) {
+    for (const bool labelled : {true, false}) {
+      for (const bool old_files : {true, false}) {
+        SCOPED_TRACE(std::string(drive.name) + (labelled ? ", labelled" : ", no label") + (old_files ? ", old files" : ", no old files"));
+        Contents files = {{"LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n"}};
+        if (old_files) {
+          const Contents old = old_outputs();
+          files.insert(files.end(), old.begin(), old.end());
+        }
+        const std::string image = image_for(dir, drive, files, labelled ? "-n 'IP      LST'" : "");
+        std::vector<std::string> env = on_drive(drive, image);
+        env.emplace_back("VORNAK_FAIL_CALL=0");
+        const Outcome outcome = run_faults({.args = {"LIST.TXT"}, .env = env});
+        if (labelled) {
+          EXPECT_EQ(outcome.status, 1);
+          EXPECT_EQ(outcome.out, said("Java,X用出力ファイルをオープンできません"));
+          if (old_files) {
+            EXPECT_EQ(outcome.err, "vornak: ip.lst: a volume label or a directory bears this name\r\n");
+          }
+          expect_on_floppy(image, files);
+          EXPECT_EQ(fat::names(image), names_of(files));
+        } else {
+          EXPECT_EQ(outcome.status, 0);
+          EXPECT_EQ(outcome.out, said(success));
+          EXPECT_EQ(outcome.err, "");
+          expect_files_on_floppy(image, two_entries());
+        }
+        fat::expect_sound(image);
+      }
     }
-    const std::string image = (dir / "floppy.img").string();
-    fat::make(image, 1440, files, "-n 'IP      LST'");
-    const Outcome outcome = run({.args = {"LIST.TXT"}, .env = fat::drive_a(image)});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, said("Java,X用出力ファイルをオープンできません"));
-    expect_on_floppy(image, files);
-    EXPECT_EQ(fat::names(image), names_of(files));
-    fat::expect_sound(image);
   }
+}
+
+TEST_F(Dos, OutputWhoseLabelNothingShowsIsRefusedBeforeAnyNameChanges) {
+  // DOSBox gives the BIOS the floppy image mounted last, B:'s, as its disk 0: the root of A:,
+  // whose label bears IP.LST, is read by no means, and no old file goes aside that might stay
+  // there. The first output in that root stops the run.
+  Contents files = old_outputs();
+  files.emplace_back("LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n");
+  const std::string image = (dir / "floppy.img").string();
+  fat::make(image, 1440, files, "-n 'IP      LST'");
+  const std::string second = (dir / "second.img").string();
+  fat::make(second, 1440, {{"IPMSG32.REG", "another disk's ipmsg32.reg"}});
+  std::vector<std::string> env = fat::drive_a(image);
+  env.insert(env.end(), {"VORNAK_DOS_MOUNT=imgmount b " + second + " -t floppy", "VORNAK_FAIL_CALL=0"});
+  const Outcome outcome = run_faults({.args = {"LIST.TXT"}, .env = env});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("Win32用出力ファイルをオープンできません"));
+  EXPECT_EQ(outcome.err, "vornak: ipmsg32.reg: cannot tell whether a volume label bears this name\r\n");
+  expect_on_floppy(image, files);
+  EXPECT_EQ(fat::names(image), names_of(files));
+  fat::expect_sound(image);
+}
+
+TEST_F(Dos, DirectoryOfDashCTooLongForDosIsRefusedBeforeAnythingIsWritten) {
+  // 74 bytes behind C:\: DOSBox would change to it, then open no file there, each name in it
+  // longer than a DOS path; DOS keeps 63 bytes of a current directory.
+  const std::string deep = "DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\DIRECTRY\\AB";
+  ASSERT_EQ(deep.size(), 74U);
+  std::string host = deep;
+  std::replace(host.begin(), host.end(), '\\', '/');
+  std::filesystem::create_directories(dir / host);
+  write("LIST.TXT", "10.0.0.255\r\n");
+  write_old_outputs();
+  const Outcome outcome = run_faults({.args = {"-C", deep, "LIST.TXT"}, .env = {"VORNAK_FAIL_CALL=0"}});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said("-C で指定したディレクトリに移動できません"));
+  // Broken at blanks within 79 columns, as every line of standard error.
+  EXPECT_EQ(outcome.err, "vornak:\r\n" + deep + ": the\r\npath is too long for DOS\r\n");
+  expect_old_outputs({"LIST.TXT", "DIRECTRY"});
+  EXPECT_EQ(strays({}, host), std::vector<std::string>{});
+}
+
+TEST_F(Dos, DirectoryThatCannotBeGivenBackToTheShellFailsTheRun) {
+  // The last call of a run gives the shell its directory back: the highest call that the seam
+  // fails. The new files are in place, and the shell is left in the folder of -C.
+  std::filesystem::create_directory(dir / "OUT");
+  write("LIST.TXT", "192.168.0.255\r\n10.0.0.255\r\n");
+  const auto run_failing = [&](unsigned call) {
+    for (const auto& name : strays({}, "OUT"))
+      std::filesystem::remove(dir / "OUT" / name);
+    std::filesystem::remove(path_of("AFTER.TXT"));
+    return run_faults({.args = {"-C", "OUT", "LIST.TXT"},
+                       .env = {"VORNAK_FAIL_CALL=" + std::to_string(call), "VORNAK_DOS_AFTER=echo shell > AFTER.TXT"}});
+  };
+  unsigned failing = 1;
+  unsigned beyond = 1000;
+  while (beyond - failing > 1) {
+    const unsigned middle = (failing + beyond) / 2;
+    (faulted_call(run_failing(middle)).empty() ? beyond : failing) = middle;
+  }
+  const Outcome outcome = run_failing(failing);
+  EXPECT_EQ(faulted_call(outcome), "chdir back");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, said(success));
+  EXPECT_NE(outcome.err.find("vornak: " + shift_jis("シェルのカレントディレクトリを戻せません（write fault）") + "\r\n"), std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(read("OUT/ip.lst"), two_entries().javax);
+  EXPECT_EQ(read("OUT/ipmsg32.reg"), two_entries().win32);
+  EXPECT_TRUE(exists("OUT/AFTER.TXT"));
+  EXPECT_FALSE(exists("AFTER.TXT"));
 }
 
 TEST_F(Dos, RootDirectoryWithNoFreeEntryIsWrittenInPlace) {

@@ -30,7 +30,54 @@ std::string host_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+/// A hard disk's geometry, as DOSBox reads it back from the partition table: 16 heads, 63
+/// sectors a track, 40 cylinders, some 20 MB, enough clusters for FAT16.
+constexpr unsigned heads = 16;
+constexpr unsigned per_track = 63;
+constexpr unsigned cylinders = 40;
+
+/// The partition's place in an image that hard_disk() made: its first track is the partition table's.
+const std::string partition_at = "@@" + std::to_string(per_track * 512);
+
+/// The bytes of a partition table entry's cylinder, head and sector for sector `at`.
+std::string chs(unsigned at) {
+  const unsigned cylinder = at / (heads * per_track);
+  return {static_cast<char>(at / per_track % heads), static_cast<char>((cylinder >> 2 & 0xC0) | (at % per_track + 1)),
+          static_cast<char>(cylinder & 0xFF)};
+}
+
+/// `value` as four bytes, least significant first.
+std::string dword(unsigned value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+}
+
 }  // namespace
+
+std::string hard_disk(const std::string& image, const Contents& files, const std::string& options) {
+  const unsigned total = heads * per_track * cylinders;
+  const unsigned size = total - per_track;
+  {
+    // One bootable FAT16 partition from the second track to the end.
+    std::string table(512, '\0');
+    const std::string entry = std::string(1, '\x80') + chs(per_track) + '\x06' + chs(total - 1) + dword(per_track) + dword(size);
+    table.replace(0x1BE, entry.size(), entry);
+    table[0x1FE] = '\x55';
+    table[0x1FF] = '\xAA';
+    std::ofstream out(image, std::ios::binary | std::ios::trunc);
+    out << table;
+    out.seekp(static_cast<std::streamoff>(total) * 512 - 1);
+    out.put('\0');
+    EXPECT_TRUE(out.good());
+  }
+  const std::string command = std::string(VORNAK_MKFS_FAT) + " -F 16 --offset=" + std::to_string(per_track) + " -h " +
+                              std::to_string(per_track) + " -g " + std::to_string(heads) + "/" + std::to_string(per_track) + " " +
+                              options + " " + image + " " + std::to_string(size / 2) + " >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const std::string disk = image + partition_at;
+  for (const auto& [name, contents] : files)
+    put(disk, name, contents);
+  return disk;
+}
 
 void make(const std::string& image, int kibibytes, const Contents& files, const std::string& options) {
   std::filesystem::remove(image);
@@ -110,10 +157,19 @@ long free_bytes(const std::string& image) {
 }
 
 void expect_sound(const std::string& image) {
-  const std::string log = image + ".fsck";
-  const std::string check = std::string(VORNAK_FSCK_FAT) + " -n " + image + " >" + log + " 2>&1";
+  // fsck.fat takes a file system alone: a hard disk's partition is checked from a copy.
+  std::string checked = image;
+  const std::size_t at = image.find("@@");
+  if (at != std::string::npos) {
+    checked = image.substr(0, at) + ".partition";
+    std::ofstream(checked, std::ios::binary) << host_file(image.substr(0, at)).substr(std::stoul(image.substr(at + 2)));
+  }
+  const std::string log = checked + ".fsck";
+  const std::string check = std::string(VORNAK_FSCK_FAT) + " -n " + checked + " >" + log + " 2>&1";
   EXPECT_EQ(std::system(check.c_str()), 0) << host_file(log);
   std::filesystem::remove(log);
+  if (checked != image)
+    std::filesystem::remove(checked);
 }
 
 std::vector<std::string> drive_a(const std::string& image) {

@@ -13,6 +13,11 @@ namespace vornak_test::fat {
 /// Makes a FAT floppy image of `kibibytes` at `image`, holding `files` in this order; `options` go to mkfs.fat (a label, the root's size).
 void make(const std::string& image, int kibibytes, const Contents& files, const std::string& options = "");
 
+/// Makes a hard disk image at `image` whose one partition, behind a partition table, is a FAT16
+/// file system holding `files` in this order, with `options` for mkfs.fat (a label); the image as
+/// the other functions here take it: its path and where the partition starts.
+std::string hard_disk(const std::string& image, const Contents& files, const std::string& options = "");
+
 /// Copies a file of `contents` onto the image as `name`.
 void put(const std::string& image, const std::string& name, const std::string& contents);
 
@@ -34,7 +39,7 @@ std::string attributes(const std::string& image, const std::string& name);
 /// The bytes the image has free, as mdir counts them, or -1.
 long free_bytes(const std::string& image);
 
-/// Expects the file system check to find nothing wrong on the image.
+/// Expects the file system check to find nothing wrong on the image, or on its partition.
 void expect_sound(const std::string& image);
 
 /// The environment of a run from drive A:, the image.

@@ -2,12 +2,14 @@
 # Runs an MS-DOS program under DOSBox, headless, as if from the shell: the current folder is
 # drive C: (or VORNAK_DOS_DRIVE_C), the program's folder drive D:, and the program's standard
 # output and exit status come back as this script's own. VORNAK_DOS_DIR names a folder of C:
-# to start in, VORNAK_DOS_IMAGE a FAT image mounted as A:, VORNAK_DOS_SETUP a batch line run
+# to start in, VORNAK_DOS_IMAGE a FAT image mounted as A:, VORNAK_DOS_MOUNT a DOSBox imgmount
+# line of its own (another drive, a hard disk image), VORNAK_DOS_SETUP a batch line run
 # before the program, VORNAK_DOS_STDOUT a redirection of the program's standard output in DOS's
 # own terms (such as ">IP.LST"), in place of the one this script reads back; VORNAK_DOS_AFTER a
 # batch line run once the program has ended, in the folder DOS is in then. VORNAK_FAIL_CALL
-# goes into the DOS environment for the test build, and the line with which it says what failed,
-# which DOSBox would show on its own screen only, comes back as this script's standard error.
+# goes into the DOS environment for the test build (0 fails no call), and what that build writes
+# to standard error, the line that says what failed among it, which DOSBox would show on its own
+# screen only, comes back as this script's standard error.
 # usage: run.sh PROGRAM.EXE [ARGUMENT...]
 set -eu
 program=$(realpath "$1")
@@ -30,6 +32,7 @@ done
   printf 'mount d "%s"\n' "$(dirname "$program")"
   printf 'mount e "%s"\n' "$scratch/io"
   [ -z "${VORNAK_DOS_IMAGE:-}" ] || printf 'imgmount a "%s" -t floppy\n' "$VORNAK_DOS_IMAGE"
+  [ -z "${VORNAK_DOS_MOUNT:-}" ] || printf '%s\n' "$VORNAK_DOS_MOUNT"
   printf 'c:\ncd \\%s\n' "${VORNAK_DOS_DIR:-}"
   [ -z "${VORNAK_DOS_SETUP:-}" ] || printf '%s\n' "$VORNAK_DOS_SETUP"
   [ -z "${VORNAK_FAIL_CALL:-}" ] || printf 'set VORNAK_FAIL_CALL=%s\nset VORNAK_FAULT_LOG=E:\\FAULT.LOG\n' "$VORNAK_FAIL_CALL"

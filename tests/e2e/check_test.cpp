@@ -1,6 +1,6 @@
 // --check: the list read as a run reads it, its warnings said as a run says them, and one line
-// with what the run would write, the four files' sizes exact; nothing written, nothing made, and
-// what a run refuses refused alike.
+// with what the run would write, the four files' sizes exact, broken between its parts on
+// MS-DOS's narrow screen; nothing written, nothing made, and what a run refuses refused alike.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,14 +14,52 @@
 namespace vornak_test {
 namespace {
 
+/// The sizes of `files`, in the order of the outputs.
+std::vector<std::size_t> sizes_of(const Files& files) {
+  return {files.win32.size(), files.win16.size(), files.mac.size(), files.javax.size()};
+}
+
 class Check : public ToolTest {
  protected:
-  /// The result line of a check in English, with the sizes of the four outputs in the folder `sub`.
-  std::string result_line(unsigned entries, unsigned warnings, const std::string& sub) {
-    std::string line = "Entries " + std::to_string(entries) + ", warnings " + std::to_string(warnings) + "; bytes:";
+  /// The result line of `parts`, each with the separator that ends it, as standard output shows
+  /// it: on MS-DOS broken between parts into lines of 79 columns at most, each as full as fits, a
+  /// part's leading blank left out at a break. Shift_JIS takes a column a byte.
+  static std::string screen(const std::vector<std::string>& parts) {
+    std::string shown;
+    std::string line;
+    for (const std::string& part : parts) {
+      if (on_dos() && !line.empty() && line.size() + part.size() > 79) {
+        shown += line + line_end();
+        line = part.substr(part.starts_with(" ") ? 1 : 0);
+      } else {
+        line += part;
+      }
+    }
+    return shown + line + line_end();
+  }
+
+  /// The result line of a check in English, with the sizes `sizes` of the four outputs.
+  static std::string result_line(unsigned long entries, unsigned long warnings, const std::vector<std::size_t>& sizes) {
+    std::vector<std::string> parts = {"Entries " + std::to_string(entries) + ",", " warnings " + std::to_string(warnings) + ";"};
     for (std::size_t at = 0; at < outputs.size(); ++at)
-      line += (at == 0 ? " " : ", ") + outputs[at] + " " + std::to_string(std::filesystem::file_size(path_of(sub + "/" + outputs[at])));
-    return line + line_end();
+      parts.push_back((at == 0 ? " bytes: " : " ") + outputs[at] + " " + std::to_string(sizes[at]) + (at + 1 < outputs.size() ? "," : ""));
+    return screen(parts);
+  }
+
+  /// The result line of a check in Japanese, in Shift_JIS, with the sizes `sizes` of the four outputs.
+  static std::string japanese_line(unsigned long entries, unsigned long warnings, const std::vector<std::size_t>& sizes) {
+    std::vector<std::string> parts = {shift_jis("エントリ " + std::to_string(entries) + " 件、"), shift_jis("警告 " + std::to_string(warnings) + " 件。")};
+    for (std::size_t at = 0; at < outputs.size(); ++at)
+      parts.push_back(shift_jis(outputs[at] + " は " + std::to_string(sizes[at]) + " バイト" + (at + 1 < outputs.size() ? "、" : "")));
+    return screen(parts);
+  }
+
+  /// The sizes of the four outputs in the folder `sub`.
+  std::vector<std::size_t> sizes_in(const std::string& sub) {
+    std::vector<std::size_t> sizes;
+    for (const auto& name : outputs)
+      sizes.push_back(std::filesystem::file_size(path_of(sub + "/" + name)));
+    return sizes;
   }
 };
 
@@ -57,7 +95,7 @@ TEST_F(Check, SaysWhatTheRunWouldWriteAndWritesNothing) {
     write("RUN/list.txt", c.list);
     const Outcome ran = run({.args = {"list.txt"}, .env = english, .subfolder = "RUN"});
     EXPECT_EQ(ran.status, 0);
-    EXPECT_EQ(checked.out, result_line(c.entries, c.warnings, "RUN"));
+    EXPECT_EQ(checked.out, result_line(c.entries, c.warnings, sizes_in("RUN")));
     EXPECT_EQ(checked.err, ran.err);
     if (!on_dos() && c.warnings > 20) {
       EXPECT_NE(checked.err.find("vornak: list.txt: 5 more warnings" + line_end()), std::string::npos) << checked.err;
@@ -66,15 +104,43 @@ TEST_F(Check, SaysWhatTheRunWouldWriteAndWritesNothing) {
 }
 
 TEST_F(Check, SaysItsLineInJapanese) {
-  write("list.txt", "10.0.0.255\r\n");
-  const Outcome checked = run({.args = {"--check", "list.txt"}});
-  EXPECT_EQ(checked.status, 0);
-  const Files files = files_for({{"10.0.0.255", "0A0000FF"}});
-  EXPECT_EQ(checked.out, shift_jis("エントリ 1 件、警告 0 件。ipmsg32.reg は " + std::to_string(files.win32.size()) +
-                                   " バイト、ipmsg16.reg は " + std::to_string(files.win16.size()) + " バイト、ip_bcast は " +
-                                   std::to_string(files.mac.size()) + " バイト、ip.lst は " + std::to_string(files.javax.size()) +
-                                   " バイト") +
-                             line_end());
+  // Two entries make the first four parts 80 columns wide: on MS-DOS the fourth begins the next line.
+  const std::vector<std::vector<Row>> lists = {{{"10.0.0.255", "0A0000FF"}}, {{"10.0.0.1", "0A000001"}, {"10.0.0.1", "0A000001"}}};
+  for (const std::vector<Row>& rows : lists) {
+    SCOPED_TRACE(std::to_string(rows.size()) + " entries");
+    std::string list;
+    for (const Row& row : rows)
+      list += row.text + "\r\n";
+    write("list.txt", list);
+    const Outcome checked = run({.args = {"--check", "list.txt"}});
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out, japanese_line(rows.size(), 0, sizes_of(files_for(rows))));
+  }
+}
+
+TEST_F(Check, LineOfTheLargestListFitsTheScreenInEitherLanguage) {
+  // The most entries make the line 106 columns wide in English and 142 in Japanese: on MS-DOS it
+  // is broken between its parts, as a warning is between words.
+  write("list.txt", list_of(65534));
+  const std::vector<std::size_t> sizes = sizes_of(files_for(std::vector<Row>(65534, {"10.0.0.1", "0A000001"})));
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::string line;
+  };
+  const Case cases[] = {{"English", english, result_line(65534, 0, sizes)}, {"Japanese", {}, japanese_line(65534, 0, sizes)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome checked = run({.args = {"--check", "list.txt"}, .env = c.env});
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out, c.line);
+    for (std::size_t start = 0, end = 0; start < checked.out.size(); start = end + line_end().size()) {
+      end = checked.out.find(line_end(), start);
+      EXPECT_LE(end - start, on_dos() ? 79U : 142U) << checked.out.substr(start, end - start);
+    }
+    EXPECT_EQ(checked.out.find(line_end()) != checked.out.size() - line_end().size(), on_dos()) << checked.out;
+  }
+  expect_no_outputs();
 }
 
 TEST_F(Check, OpensNoOutput) {

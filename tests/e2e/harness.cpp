@@ -134,6 +134,7 @@ enum class Aftermath {
   removal,          ///< removes an old file set aside, once every new file is in place
   standard_output,  ///< writes standard output
   names_on_disk,    ///< waits for the new names to reach the disk, once every new file is in place
+  folder_back,      ///< gives the shell back the folder that -C changed, once the run has ended
 };
 
 /// A call that a sweep judges apart from the rest.
@@ -151,6 +152,8 @@ const std::vector<CallRule> call_rules = {
     {"remove", Aftermath::removal},                      // MS-DOS
     {"write standard output", Aftermath::standard_output},
     {"fsync folder", Aftermath::names_on_disk},  // Linux
+    {"disk_reset", Aftermath::names_on_disk},    // MS-DOS
+    {"chdir back", Aftermath::folder_back},      // MS-DOS
 };
 
 /// The rule for the call `name`, or nullptr.
@@ -280,8 +283,9 @@ void ToolTest::sweep_faults(const Sweep& sweep) {
     EXPECT_EQ(outcome.status, 1);
     // Standard output that fails once the files are in place fails the run, though every file
     // is new: what the run said was lost, not what it wrote.
-    // So does a folder whose new names the disk does not confirm: the run says that they may not last.
-    if (rule != nullptr && rule->aftermath == Aftermath::names_on_disk) {
+    // So does a folder whose new names the disk does not confirm: the run says that they may not
+    // last. And a shell left in the folder of -C: the run says that it could not go back.
+    if (rule != nullptr && (rule->aftermath == Aftermath::names_on_disk || rule->aftermath == Aftermath::folder_back)) {
       expect_fresh();
       expect_names(all);
     } else if (rule != nullptr && rule->aftermath == Aftermath::standard_output && place.contents("ip.lst") == fresh.javax) {
