@@ -89,9 +89,9 @@ if(VORNAK_DOS)
   # MS-DOS takes 8.3 names, CR LF line ends and, on a Japanese system, Shift_JIS.
   # A DOS without Japanese shows Shift_JIS as garbage: the English README is ASCII.
   plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en
-               DOCS doc/dos.md doc/guarantees.md OPTIONS --ascii --program $<TARGET_FILE:vornak>)
+               DOCS doc/formats.md doc/dos.md doc/guarantees.md OPTIONS --ascii --program $<TARGET_FILE:vornak>)
   plain_readme(dos ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja
-               DOCS doc/dos.ja.md doc/guarantees.ja.md OPTIONS --program $<TARGET_FILE:vornak>)
+               DOCS doc/formats.ja.md doc/dos.ja.md doc/guarantees.ja.md OPTIONS --program $<TARGET_FILE:vornak>)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.en ${CMAKE_BINARY_DIR}/doc/README.TXT CP932)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.ja ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT CP932)
   add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.TXT ${CMAKE_BINARY_DIR}/doc/READMEJA.TXT)
@@ -107,9 +107,9 @@ elseif(WIN32)
   # Windows users read the READMEs in Notepad, which wants CR LF line ends, and a byte order
   # mark to take Japanese text as UTF-8.
   plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/readme.en
-               DOCS doc/windows.md doc/guarantees.md)
+               DOCS doc/formats.md doc/windows.md doc/guarantees.md)
   plain_readme(windows ${CMAKE_CURRENT_SOURCE_DIR}/README.ja.md ${CMAKE_BINARY_DIR}/doc/readme.ja
-               DOCS doc/windows.ja.md doc/guarantees.ja.md)
+               DOCS doc/formats.ja.md doc/windows.ja.md doc/guarantees.ja.md)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.en ${CMAKE_BINARY_DIR}/doc/README.txt UTF-8-BOM)
   text_for_pc(${CMAKE_BINARY_DIR}/doc/readme.ja ${CMAKE_BINARY_DIR}/doc/README.ja.txt UTF-8-BOM)
   add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/README.txt ${CMAKE_BINARY_DIR}/doc/README.ja.txt)
@@ -123,37 +123,51 @@ else()
   configure_file(cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
   configure_file(cmake/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
   # Debian Policy 12.3 also wants documentation above 4 KB compressed.
-  configure_file(README.md ${CMAKE_BINARY_DIR}/doc/README.md COPYONLY)
-  configure_file(README.ja.md ${CMAKE_BINARY_DIR}/doc/README.ja.md COPYONLY)
-  # The documents that the READMEs link to, beside them (lintian wants no doc/ inside doc/).
-  set(linked guarantees windows dos building performance)
-  set(linked_docs "")
-  foreach(name IN LISTS linked)
-    foreach(language "" .ja)
-      configure_file(doc/${name}${language}.md ${CMAKE_BINARY_DIR}/doc/linked/${name}${language}.md COPYONLY)
-      list(APPEND linked_docs linked/${name}${language}.md)
-    endforeach()
-  endforeach()
   set(compressed "")
-  foreach(name vornak.1 ja/vornak.1 changelog README.md README.ja.md ${linked_docs})
+  foreach(name vornak.1 ja/vornak.1 changelog)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${name}.gz
       COMMAND sh -c "gzip -9nc '${CMAKE_BINARY_DIR}/doc/${name}' > '${CMAKE_BINARY_DIR}/doc/${name}.gz'"
       DEPENDS ${CMAKE_BINARY_DIR}/doc/${name}
       VERBATIM)
     list(APPEND compressed ${CMAKE_BINARY_DIR}/doc/${name}.gz)
   endforeach()
-  add_custom_target(docs ALL DEPENDS ${compressed})
+  # The documents for users, in both languages, flat beside the READMEs (lintian wants no doc/
+  # inside doc/) and compressed, each link given the name its target has there; those for
+  # developers (building, performance) stay in the source tree, and a link to them is its text.
+  set(user_docs README.md README.ja.md)
+  foreach(name formats guarantees windows dos)
+    list(APPEND user_docs doc/${name}.md doc/${name}.ja.md)
+  endforeach()
+  set(installed_names examples/addresses.txt=examples/addresses.txt)
+  foreach(doc IN LISTS user_docs)
+    get_filename_component(name ${doc} NAME)
+    string(APPEND installed_names ",${doc}=${name}.gz")
+  endforeach()
+  set(installed_docs "")
+  foreach(doc IN LISTS user_docs)
+    get_filename_component(name ${doc} NAME)
+    get_filename_component(from ${doc} DIRECTORY)
+    if(from STREQUAL "")
+      set(from .)
+    endif()
+    set(made ${CMAKE_BINARY_DIR}/doc/installed/${name})
+    add_custom_command(OUTPUT ${made}.gz
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/${doc} -DFROM=${from}
+              -DINSTALLED=${installed_names} -DOUTPUT=${made} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/installed_doc.cmake
+      COMMAND sh -c "gzip -9nc '${made}' > '${made}.gz'"
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${doc} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/installed_doc.cmake
+      VERBATIM)
+    list(APPEND installed_docs ${made}.gz)
+  endforeach()
+  add_custom_target(docs ALL DEPENDS ${compressed} ${installed_docs})
 
   install(TARGETS vornak RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/doc/vornak.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # man-db reads the Japanese page as UTF-8.
   install(FILES ${CMAKE_BINARY_DIR}/doc/ja/vornak.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vornak)
-  install(FILES ${CMAKE_BINARY_DIR}/doc/README.md.gz ${CMAKE_BINARY_DIR}/doc/README.ja.md.gz ${CMAKE_BINARY_DIR}/doc/copyright
-          ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${doc_dir})
-  list(TRANSFORM linked_docs PREPEND ${CMAKE_BINARY_DIR}/doc/)
-  list(TRANSFORM linked_docs APPEND .gz)
-  install(FILES ${linked_docs} DESTINATION ${doc_dir})
+  install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz ${installed_docs}
+          DESTINATION ${doc_dir})
   install(FILES examples/addresses.txt DESTINATION ${doc_dir}/examples)
 
   set(CPACK_GENERATOR DEB)

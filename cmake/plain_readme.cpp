@@ -10,6 +10,9 @@
 // list item, code block or table; at the end of a paragraph's or list item's line, or in a
 // table row, for that paragraph, item or row. Parts without one go into both zips. "size"
 // adds the size of the program in the zip to the paragraph.
+// A table whose header names the platforms (Linux, Windows, MS-DOS) says what differs between
+// them, a column each: the zip keeps the first column and its own platform's, and leaves out a
+// row whose cell there is empty or begins with "—" (the platform has no such thing).
 //
 // usage: plain_readme windows|dos README LICENSE OUTPUT [--ascii] [--program FILE] [--more DOC]...
 //   --more: a document that follows the README, its title a section of the zip's README (the
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -247,6 +251,11 @@ std::string plain(const std::string& line, bool dos) {
     }
     out += line[at];
   }
+  // The example list as the zip names it, in the commands that run on it too.
+  const std::string example = "examples/addresses.txt";
+  const std::string name = dos ? "ADDRESS.TXT" : "addresses.txt";
+  for (std::size_t at = out.find(example); at != std::string::npos; at = out.find(example, at + name.size()))
+    out.replace(at, example.size(), name);
   return dos ? out : windows_words(out);
 }
 
@@ -488,6 +497,22 @@ class Maker {
     lead_.clear();
   }
 
+  /// For a header that names the platforms, the column of this zip's platform (past the last
+  /// column where the header does not name it); none for any other table.
+  std::optional<std::size_t> platform_column(const std::vector<std::string>& header) const {
+    const std::string own = job_.dos ? "MS-DOS" : "Windows";
+    std::optional<std::size_t> column;
+    bool platforms = false;
+    for (std::size_t at = 1; at < header.size(); ++at) {
+      platforms |= header[at] == "Linux" || header[at] == "Windows" || header[at] == "MS-DOS";
+      if (header[at] == own)
+        column = at;
+    }
+    if (!platforms)
+      return std::nullopt;
+    return column.value_or(header.size());
+  }
+
   /// A row of a table: the header goes, each other row becomes a line of a list, under the
   /// list item that the table follows.
   void take_row(std::string line) {
@@ -504,11 +529,19 @@ class Maker {
     const bool marked = take_marker(line, row_marker);
     if (head_) {
       head_ = false;
+      platform_column_ = platform_column(cells(line));
       return;
     }
     if (!kept(table_marker_) || (marked && !kept(row_marker)))
       return;
-    const std::vector<std::string> row = cells(line);
+    std::vector<std::string> row = cells(line);
+    if (platform_column_) {
+      // A table of the platforms: the fact's name and this platform's cell, where it has one.
+      const std::string own = *platform_column_ < row.size() ? row[*platform_column_] : "";
+      if (own.empty() || own.rfind("—", 0) == 0)
+        return;
+      row = row[0].empty() ? std::vector<std::string>{own} : std::vector<std::string>{row[0], own};
+    }
     std::string item;
     for (std::size_t at = 0; at < row.size(); ++at)
       item += (at == 0 ? "" : at == 1 ? ": " : "; ") + plain(row[at], job_.dos);
@@ -527,6 +560,7 @@ class Maker {
   Marker table_marker_;
   bool table_ = false;
   bool head_ = false;
+  std::optional<std::size_t> platform_column_;  // the table's column for this platform, if it has them
   bool code_ = false;
   std::string code_lines_;
   std::string paragraph_;

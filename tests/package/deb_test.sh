@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the Debian package, unpacks it into a scratch root and runs the installed tool on the
-# installed example list; lintian must find nothing to report.
+# installed example list; the documents for users are installed, those for developers are not,
+# and every link of an installed document leads to an installed file; lintian must find nothing
+# to report.
 # usage: deb_test.sh BUILD_DIR VERSION
 set -eu
 build=$1
@@ -14,9 +16,24 @@ case "$deb" in */vornak_"$version"_amd64.deb) ;; *) echo "unexpected package nam
 dpkg-deb -x "$deb" "$scratch/root"
 
 for path in usr/bin/vornak usr/share/man/man1/vornak.1.gz usr/share/man/ja/man1/vornak.1.gz \
-            usr/share/doc/vornak/README.md.gz usr/share/doc/vornak/README.ja.md.gz usr/share/doc/vornak/guarantees.ja.md.gz \
             usr/share/doc/vornak/copyright usr/share/doc/vornak/examples/addresses.txt; do
   [ -e "$scratch/root/$path" ] || { echo "missing from the package: /$path"; exit 1; }
+done
+docs=$scratch/root/usr/share/doc/vornak
+for name in README formats guarantees windows dos; do
+  for language in "" .ja; do
+    [ -e "$docs/$name$language.md.gz" ] || { echo "missing from the package: $name$language.md.gz"; exit 1; }
+  done
+done
+for name in building performance; do
+  ! ls "$docs" | grep -q "^$name" || { echo "a document for developers in the package: $(ls "$docs" | grep "^$name")"; exit 1; }
+done
+# Links as a reader follows them where the documents are installed: relative to the document,
+# to a file that is there (an anchor or an address needs no file).
+for doc in "$docs"/*.md.gz; do
+  for target in $(zcat "$doc" | tr '\n' ' ' | grep -o -E '\]\([^)#]+' | sed 's/^](//' | grep -v -E '^[a-z]+:'); do
+    [ -e "$docs/$target" ] || { echo "${doc##*/}: the link to $target leads nowhere where it is installed"; exit 1; }
+  done
 done
 zcat "$scratch/root/usr/share/man/ja/man1/vornak.1.gz" | grep -q '^\.SH 名前$' ||
   { echo "the Japanese manual page is not the one installed"; exit 1; }

@@ -43,8 +43,11 @@ for file in README.ja.md doc/*.ja.md doc/vornak.ja.1.in; do
     say("Mac 用の表") if $line =~ /Mac ?版の表|Mac用の表/;
     say("1 つ") if /ひとつ|一つ/;
     say("ください") if /下さい/;
+    # A table with a column per platform names Windows in its header, for every row below it.
+    our $platforms = /^\|.*\| Windows \|/ ? 1 : /^\|/ ? $platforms : 0;
     # The Windows zip says フォルダー for the shared parts too (its README is checked on its own).
-    say("フォルダー on Windows, ディレクトリ elsewhere") if $windows ? /ディレクトリ/ : (/フォルダー/ && !/Windows|zip: windows/);
+    say("フォルダー on Windows, ディレクトリ elsewhere")
+      if $windows ? /ディレクトリ/ : (/フォルダー/ && !/Windows|zip: windows/ && !$platforms);
     END { exit $file_bad }
   ' "$file" || bad=1
 done

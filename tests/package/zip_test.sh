@@ -85,6 +85,8 @@ for name in "$@"; do
   # reason and has no signals; MS-DOS has no links, no signals, no other runs to wait for, and
   # its README tells what the tool does, not which DOS calls it makes.
   forbidden='cmake CMakeLists preset apt-get ctest tests/ run.sh bench valgrind Debian MinGW localedef LC_ALL LC_MESSAGES LC_CTYPE SIGTERM SIGHUP SIGQUIT SIGKILL fcntl XXXXXX /dev/ ulimit inode iノード strerror FIFO Linux .md doc/ CI'
+  # Nor does it name another platform: this zip's README is for the people of this one.
+  case $encoding in CP932) forbidden="$forbidden Windows" ;; *) forbidden="$forbidden MS-DOS DOS" ;; esac
   case $encoding in
     CP932) forbidden="$forbidden ReplaceFileW LockFileEx FormatMessageW ~ipmsg32 Wine msvcrt kernel32 link リンク signal シグナル console コンソール waiting 待ちます folder フォルダー IOCTL 4400h 2Fh 1220h 1216h" ;;
     *) forbidden="$forbidden TRUENAME \$\$\$ IOCTL 2Fh DOSBox SUBST signal シグナル directory ディレクトリ" ;;
