@@ -349,6 +349,23 @@ Outcome replace_all() {
   return outcome;
 }
 
+/// Puts the table over the folder, with the ways that `ways` offers, under the steps.
+void use_table(const Ways& ways) {
+  static Primitives table;
+  table = primitives_for(ways);
+  primitives = &table;
+}
+
+/// What the folder holds before a run: "old NAME" at each output's name where `old_files`, else nothing.
+std::map<std::string, std::string> old_outputs(bool old_files) {
+  std::map<std::string, std::string> start;
+  for (const std::string& name : outputs) {
+    if (old_files)
+      start[name] = "old " + name;
+  }
+  return start;
+}
+
 class Replace : public testing::TestWithParam<Ways> {
  protected:
   void TearDown() override {
@@ -359,9 +376,7 @@ class Replace : public testing::TestWithParam<Ways> {
 
 TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   const Ways ways = GetParam();
-  static Primitives table;
-  table = primitives_for(ways);
-  primitives = &table;
+  use_table(ways);
   // Over old files; with files of the user's under the names the run tries first, which it
   // must pass by and leave alone; and where no file was, whose names the run never fills but
   // with a whole new file.
@@ -419,15 +434,9 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
 
 TEST_P(Replace, PowerLostAtAnyMomentLeavesEachOutputOldOrNew) {
   const Ways ways = GetParam();
-  static Primitives table;
-  table = primitives_for(ways);
-  primitives = &table;
+  use_table(ways);
   for (const bool old_files : {true, false}) {
-    std::map<std::string, std::string> start;
-    for (const std::string& name : outputs) {
-      if (old_files)
-        start[name] = "old " + name;
-    }
+    const std::map<std::string, std::string> start = old_outputs(old_files);
     for (unsigned power_off = 1;; ++power_off) {
       ASSERT_LT(power_off, 500U) << "the calls never ran out";
       Folder here{ways, start, 0, 0, 0, 0, 0, start};
@@ -468,15 +477,9 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
   const Ways ways = GetParam();
   if (ways.close_old)
     GTEST_SKIP() << "MS-DOS runs no other program meanwhile";
-  static Primitives table;
-  table = primitives_for(ways);
-  primitives = &table;
+  use_table(ways);
   for (const bool old_files : {true, false}) {
-  std::map<std::string, std::string> start;
-  for (const std::string& name : outputs) {
-    if (old_files)
-      start[name] = "old " + name;
-  }
+  const std::map<std::string, std::string> start = old_outputs(old_files);
   for (unsigned intruding = 1;; ++intruding) {
     ASSERT_LT(intruding, 500U) << "the calls never ran out";
     Folder here{ways, start, 0, 0, 0, 0, intruding, start};
@@ -498,8 +501,8 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
       copies += bytes == "another's" ? 1 : 0;
     EXPECT_EQ(copies, 1U);
     if (!outcome.succeeded) {
-      EXPECT_EQ(here.names["a"], start["a"]);
-      EXPECT_EQ(here.names["c"], start["c"]);
+      for (const char* name : {"a", "c"})
+        EXPECT_EQ(here.names[name], start.count(name) > 0 ? start.at(name) : "") << name;
     }
   }
   }
@@ -507,9 +510,7 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
 
 TEST_P(Replace, TwoFailedCallsLoseNothingAndLeaveNothingUnsaid) {
   const Ways ways = GetParam();
-  static Primitives table;
-  table = primitives_for(ways);
-  primitives = &table;
+  use_table(ways);
   std::map<std::string, std::string> start;
   for (const std::string& name : outputs)
     start[name] = "old " + name;
