@@ -278,18 +278,16 @@ bool secure_names(const Replacement& replacement) {
       // cppcheck-suppress knownConditionTrueFalse ; make_like sets `why` through its reference
       if (like && why == InPlace::no)
         return true;
-      // cppcheck-suppress knownConditionTrueFalse ; and may fail
       // Nothing is written to the new file yet: where it cannot be removed, it is said to be empty.
+      const int reason = last_error();
+      p.close(replacement.file);
+      remove_or_leave(replacement, Role::fresh, Holds::nothing);
+      // cppcheck-suppress knownConditionTrueFalse ; and may fail
       if (!like) {
-        const int reason = last_error();
-        p.close(replacement.file);
-        remove_or_leave(replacement, Role::fresh, Holds::nothing);
         replacement.made = false;
         p.set_error(reason);
         return false;
       }
-      p.close(replacement.file);
-      remove_or_leave(replacement, Role::fresh, Holds::nothing);
     } else if (result == Result::refused) {
       why = InPlace::folder;
     } else {
