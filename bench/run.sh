@@ -41,7 +41,7 @@ for write in 32768 131072 262144 1048576; do
 done
 rm -rf big middle small endless floor own_floor small_floor mapped_floor row_* dos
 mkdir big middle small endless floor own_floor small_floor mapped_floor
-for spec in $row; do mkdir "row_${spec%:*}_${spec#*:}"; done
+for pair in $row; do mkdir "row_${pair%:*}_${pair#*:}"; done
 ${CC:-cc} -O2 -o floor_bin "$bench/floor.c"
 ${CC:-cc} -O2 -o clock_bin "$bench/clock.c"
 floor_bin=$work/floor_bin
@@ -76,14 +76,14 @@ names='ipmsg32.reg ipmsg16.reg ip_bcast ip.lst'
 (cd middle && "$vornak" list.txt >/dev/null)
 mkdir mapped_floor/src
 cp big/list.txt floor/ && cp big/list.txt own_floor/ && cp small/list.txt small_floor/
-for spec in $row; do cp big/list.txt "row_${spec%:*}_${spec#*:}/"; done
+for pair in $row; do cp big/list.txt "row_${pair%:*}_${pair#*:}/"; done
 bytes=0
 small_bytes=0
 sized=
 small_sized=
 for name in $names; do
   cp big/$name mapped_floor/src/ && cp big/$name mapped_floor/ && cp big/$name floor/ && cp big/$name own_floor/
-  for spec in $row; do cp big/$name "row_${spec%:*}_${spec#*:}/"; done
+  for pair in $row; do cp big/$name "row_${pair%:*}_${pair#*:}/"; done
   cp small/$name small_floor/
   size=$(wc -c <big/$name)
   small_size=$(wc -c <small/$name)
@@ -119,14 +119,14 @@ measure() {
   6) "$clock_bin" endless 1 "$vornak" list.txt >>endless/times ;;
   *)
     # shellcheck disable=SC2086 # $row: one word a floor
-    spec=$(printf '%s\n' $row | sed -n "$(($1 - 6))p")
-    folder=row_${spec%:*}_${spec#*:}
-    "$clock_bin" "$folder" 1 "$floor_bin" -c -l list.txt -r "${spec#*:}" -b "${spec%:*}" $sized >>"$folder/times"
+    pair=$(printf '%s\n' $row | sed -n "$(($1 - 6))p")
+    folder=row_${pair%:*}_${pair#*:}
+    "$clock_bin" "$folder" 1 "$floor_bin" -c -l list.txt -r "${pair#*:}" -b "${pair%:*}" $sized >>"$folder/times"
     ;;
   esac
 }
 for file in big/times floor/times own_floor/times mapped_floor/times small/times small_floor/times endless/times; do : >$file; done
-for spec in $row; do : >"row_${spec%:*}_${spec#*:}/times"; done
+for pair in $row; do : >"row_${pair%:*}_${pair#*:}/times"; done
 # shellcheck disable=SC2086 # $row: one word a floor
 kinds=$((7 + $(printf '%s\n' $row | wc -l)))
 n=0
@@ -160,15 +160,15 @@ fastest_cpu=32768:32768
 row_text="32 KiB writes, 32 KiB reads $(ms "$floor_us") (processor $(ms "$floor_cpu_us"))"
 row_table="32 KiB, 32 KiB: $(ms "$floor_us"), $(ms "$floor_cpu_us")"
 row_table_ja="32 KiB、32 KiB: $(ms "$floor_us")、$(ms "$floor_cpu_us")"
-for spec in $row; do
-  folder=row_${spec%:*}_${spec#*:}
+for pair in $row; do
+  folder=row_${pair%:*}_${pair#*:}
   wall=$(median "$folder/times" 1)
   cpu=$(median "$folder/times" 2)
-  [ "$wall" -ge "$fastest_us" ] || { fastest_us=$wall; fastest=$spec; }
-  [ "$cpu" -ge "$fastest_cpu_us" ] || { fastest_cpu_us=$cpu; fastest_cpu=$spec; }
-  row_text="$row_text; $((${spec%:*} / 1024)) KiB, $((${spec#*:} / 1024)) KiB $(ms "$wall") ($(ms "$cpu"))"
-  row_table="$row_table; $((${spec%:*} / 1024)) KiB, $((${spec#*:} / 1024)) KiB: $(ms "$wall"), $(ms "$cpu")"
-  row_table_ja="$row_table_ja。$((${spec%:*} / 1024)) KiB、$((${spec#*:} / 1024)) KiB: $(ms "$wall")、$(ms "$cpu")"
+  [ "$wall" -ge "$fastest_us" ] || { fastest_us=$wall; fastest=$pair; }
+  [ "$cpu" -ge "$fastest_cpu_us" ] || { fastest_cpu_us=$cpu; fastest_cpu=$pair; }
+  row_text="$row_text; $((${pair%:*} / 1024)) KiB, $((${pair#*:} / 1024)) KiB $(ms "$wall") ($(ms "$cpu"))"
+  row_table="$row_table; $((${pair%:*} / 1024)) KiB, $((${pair#*:} / 1024)) KiB: $(ms "$wall"), $(ms "$cpu")"
+  row_table_ja="$row_table_ja。$((${pair%:*} / 1024)) KiB、$((${pair#*:} / 1024)) KiB: $(ms "$wall")、$(ms "$cpu")"
 done
 # "W KiB writes, R KiB reads" for the floor SPEC.
 sizes_of() { printf '%d KiB writes, %d KiB reads' $((${1%:*} / 1024)) $((${1#*:} / 1024)); }
