@@ -1,8 +1,8 @@
 #pragma once
 
 // The process as the operating system starts it: its arguments, its standard streams, the
-// user's settings and a request to stop. One implementation per platform: process-posix.cpp,
-// process-win32.cpp (with console-win32.cpp), process-dos.cpp and the files it builds on.
+// user's settings and a request to stop. One implementation per platform: posix/process.cpp,
+// windows/process.cpp (with windows/console.cpp), dos/process.cpp and the files it builds on.
 
 #include <cstddef>
 #include <string_view>
