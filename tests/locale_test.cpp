@@ -15,31 +15,33 @@ namespace {
 
 TEST(Locale, JapaneseOnlyWhereTheFirstSetLocaleNamesIt) {
   struct Case {
-    const char *lc_all, *lc_messages, *lang;
+    const char* lc_all = nullptr;       ///< LC_ALL, nullptr where not set
+    const char* lc_messages = nullptr;  ///< LC_MESSAGES, likewise
+    const char* lang = nullptr;         ///< LANG, likewise
     bool when_none;  ///< the platform's answer where nothing is set
     bool japanese;
   };
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, false, false},  // Linux: no locale is English
-      {nullptr, nullptr, nullptr, true, true},    // MS-DOS: no LANG is Japanese
-      {"", "", "", true, true},
-      {nullptr, nullptr, "C", true, false},
-      {nullptr, nullptr, "POSIX", false, false},
-      {nullptr, nullptr, "C.UTF-8", false, false},
-      {nullptr, nullptr, "ja_JP.UTF-8", false, true},
-      {nullptr, nullptr, "JA", true, true},
-      {nullptr, nullptr, "ja", false, true},
-      {nullptr, nullptr, "ja@x", false, true},
-      {nullptr, nullptr, "ja.UTF-8", false, true},
-      {nullptr, nullptr, "EN", true, false},
+      {.when_none = false, .japanese = false},  // Linux: no locale is English
+      {.when_none = true, .japanese = true},    // MS-DOS: no LANG is Japanese
+      {.lc_all = "", .lc_messages = "", .lang = "", .when_none = true, .japanese = true},
+      {.lang = "C", .when_none = true, .japanese = false},
+      {.lang = "POSIX", .when_none = false, .japanese = false},
+      {.lang = "C.UTF-8", .when_none = false, .japanese = false},
+      {.lang = "ja_JP.UTF-8", .when_none = false, .japanese = true},
+      {.lang = "JA", .when_none = true, .japanese = true},
+      {.lang = "ja", .when_none = false, .japanese = true},
+      {.lang = "ja@x", .when_none = false, .japanese = true},
+      {.lang = "ja.UTF-8", .when_none = false, .japanese = true},
+      {.lang = "EN", .when_none = true, .japanese = false},
       // Other languages whose names begin like Japanese: Jamaican, Javanese.
-      {nullptr, nullptr, "jam_JM.UTF-8", false, false},
-      {nullptr, nullptr, "jam", true, false},
-      {nullptr, nullptr, "jv_ID.UTF-8", false, false},
-      {nullptr, nullptr, "j", true, false},
-      {"C", nullptr, "ja_JP.UTF-8", false, false},
-      {nullptr, "ja_JP.eucJP", "C", false, true},
-      {"", "de_DE", "ja_JP.UTF-8", false, false},
+      {.lang = "jam_JM.UTF-8", .when_none = false, .japanese = false},
+      {.lang = "jam", .when_none = true, .japanese = false},
+      {.lang = "jv_ID.UTF-8", .when_none = false, .japanese = false},
+      {.lang = "j", .when_none = true, .japanese = false},
+      {.lc_all = "C", .lang = "ja_JP.UTF-8", .when_none = false, .japanese = false},
+      {.lc_messages = "ja_JP.eucJP", .lang = "C", .when_none = false, .japanese = true},
+      {.lc_all = "", .lc_messages = "de_DE", .lang = "ja_JP.UTF-8", .when_none = false, .japanese = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " + (c.lc_messages ? c.lc_messages : "-") + " " +
@@ -200,16 +202,16 @@ TEST_F(Codesets, InstalledLocaleGivesTheCodesetItsNameLeavesOut) {
       missing.insert(name);
   }
   const std::vector<Shown> cases = {
-      {{.lang = "ja_JP"}, false, Japanese::euc_jp, "ja_JP"},
-      {{.lang = "ja_JP@x"}, false, Japanese::euc_jp, "ja_JP"},
-      {{.messages = "ja_JP.UTF-8", .ctype = "en_US"}, false, Japanese::utf8, "en_US"},
-      {{.messages = "ja_JP", .ctype = "en_US", .lang = "C"}, false, Japanese::utf8, "en_US"},
-      {{.messages = "ja_JP.UTF-8", .lang = "en_US"}, false, Japanese::utf8, "en_US"},
-      {{.messages = "ja_JP.UTF-8", .ctype = "de_DE"}, true, Japanese::none, "de_DE"},
-      {{.all = "en_US", .lang = "ja_JP"}, true, Japanese::none, "en_US"},
+      {.settings = {.lang = "ja_JP"}, .english = false, .japanese = Japanese::euc_jp, .needs = "ja_JP"},
+      {.settings = {.lang = "ja_JP@x"}, .english = false, .japanese = Japanese::euc_jp, .needs = "ja_JP"},
+      {.settings = {.messages = "ja_JP.UTF-8", .ctype = "en_US"}, .english = false, .japanese = Japanese::utf8, .needs = "en_US"},
+      {.settings = {.messages = "ja_JP", .ctype = "en_US", .lang = "C"}, .english = false, .japanese = Japanese::utf8, .needs = "en_US"},
+      {.settings = {.messages = "ja_JP.UTF-8", .lang = "en_US"}, .english = false, .japanese = Japanese::utf8, .needs = "en_US"},
+      {.settings = {.messages = "ja_JP.UTF-8", .ctype = "de_DE"}, .english = true, .japanese = Japanese::none, .needs = "de_DE"},
+      {.settings = {.all = "en_US", .lang = "ja_JP"}, .english = true, .japanese = Japanese::none, .needs = "en_US"},
       // Installed or not, the name's own codeset is what counts.
-      {{.lang = "ja_JP.euc"}, true, Japanese::none, "ja_JP"},
-      {{.lang = "ja_JP.UTF-8"}, false, Japanese::utf8, "ja_JP"},
+      {.settings = {.lang = "ja_JP.euc"}, .english = true, .japanese = Japanese::none, .needs = "ja_JP"},
+      {.settings = {.lang = "ja_JP.UTF-8"}, .english = false, .japanese = Japanese::utf8, .needs = "ja_JP"},
   };
   expect_shown(cases, missing);
 }

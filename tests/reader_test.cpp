@@ -365,12 +365,12 @@ TEST(Reader, Utf16ListThatEndsInsideACharacterFails) {
     bool failed;
   };
   const std::vector<Case> cases = {
-      {"little-endian, whole", "\xFF\xFE" + utf16("1.2.3.4\n5", false), {"1.2.3.4", "5"}, false},
-      {"little-endian, an odd byte at its end", "\xFF\xFE" + utf16("1.2.3.4\n5", false) + "6", {}, true},
-      {"big-endian, an odd byte at its end", "\xFE\xFF" + utf16("1.2.3.4\n", true) + std::string(1, '\0'), {}, true},
-      {"the mark and an odd byte", "\xFF\xFE" "1", {}, true},
-      {"an odd byte behind a Ctrl-Z, which ends the list", "\xFF\xFE" + utf16("1\n\x1Ax", false) + "y", {"1"}, false},
-      {"an odd number of bytes without a mark is no UTF-16", "1.2.3.4\n5", {"1.2.3.4", "5"}, false},
+      {.name = "little-endian, whole", .contents = "\xFF\xFE" + utf16("1.2.3.4\n5", false), .entries = {"1.2.3.4", "5"}, .failed = false},
+      {.name = "little-endian, an odd byte at its end", .contents = "\xFF\xFE" + utf16("1.2.3.4\n5", false) + "6", .entries = {}, .failed = true},
+      {.name = "big-endian, an odd byte at its end", .contents = "\xFE\xFF" + utf16("1.2.3.4\n", true) + std::string(1, '\0'), .entries = {}, .failed = true},
+      {.name = "the mark and an odd byte", .contents = "\xFF\xFE" "1", .entries = {}, .failed = true},
+      {.name = "an odd byte behind a Ctrl-Z, which ends the list", .contents = "\xFF\xFE" + utf16("1\n\x1Ax", false) + "y", .entries = {"1"}, .failed = false},
+      {.name = "an odd number of bytes without a mark is no UTF-16", .contents = "1.2.3.4\n5", .entries = {"1.2.3.4", "5"}, .failed = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

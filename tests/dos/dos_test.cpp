@@ -249,9 +249,9 @@ struct Drive {
 
 /// A floppy disk as drive A: and as B:, a second floppy drive, and a hard disk.
 const Drive drives[] = {
-    {"A:", false, "", "a:"},
-    {"B:", false, " -t floppy", "b:"},
-    {"a hard disk", true, " -t hdd", "f:"},
+    {.name = "A:", .hard_disk = false, .mount = "", .letter = "a:"},
+    {.name = "B:", .hard_disk = false, .mount = " -t floppy", .letter = "b:"},
+    {.name = "a hard disk", .hard_disk = true, .mount = " -t hdd", .letter = "f:"},
 };
 
 /// `files` on a FAT image in the case's folder, with `options` for mkfs.fat, made as `drive` takes it; the image as fat:: takes it.

@@ -55,42 +55,41 @@ TEST_F(Arguments, OptionsStandAnywhereBeforeDashDashSpelledAsGnuToolsTakeThem) {
   };
   const std::vector<Case> cases = {
       // The list before an option, or between two.
-      {{"list.txt", "--check"}, Does::check},
-      {{"list.txt", "-C", "OUT"}, Does::write_into_out},
-      {{"--check", "list.txt", "-C", "OUT"}, Does::check},
+      {.args = {"list.txt", "--check"}, .does = Does::check},
+      {.args = {"list.txt", "-C", "OUT"}, .does = Does::write_into_out},
+      {.args = {"--check", "list.txt", "-C", "OUT"}, .does = Does::check},
       // A long option by any beginning that is its alone, its value behind "=" or next.
-      {{"--che", "list.txt"}, Does::check},
-      {{"--dir=OUT", "list.txt"}, Does::write_into_out},
-      {{"list.txt", "--d", "OUT"}, Does::write_into_out},
-      {{"list.txt", "--he"}, Does::help},
+      {.args = {"--che", "list.txt"}, .does = Does::check},
+      {.args = {"--dir=OUT", "list.txt"}, .does = Does::write_into_out},
+      {.args = {"list.txt", "--d", "OUT"}, .does = Does::write_into_out},
+      {.args = {"list.txt", "--he"}, .does = Does::help},
       // The last -C counts, and the others are never changed to.
-      {{"-C", "nowhere", "list.txt", "-C", "OUT"}, Does::write_into_out},
-      {{"-COUT", "list.txt", "--directory=."}, Does::write_here},
+      {.args = {"-C", "nowhere", "list.txt", "-C", "OUT"}, .does = Does::write_into_out},
+      {.args = {"-COUT", "list.txt", "--directory=."}, .does = Does::write_here},
       // Behind "--" nothing is an option: the list, or an argument ignored.
-      {{"--", "--check"}, Does::write_here},
-      {{"list.txt", "--", "--check", "-C"},
-       Does::write_here,
-       0,
-       "vornak: --check: an extra argument; ignored" + end + "vornak: -C: an extra argument; ignored" + end},
+      {.args = {"--", "--check"}, .does = Does::write_here},
+      {.args = {"list.txt", "--", "--check", "-C"},
+       .does = Does::write_here,
+       .err = "vornak: --check: an extra argument; ignored" + end + "vornak: -C: an extra argument; ignored" + end},
       // Refused wherever they stand, as getopt_long refuses them; a check's refusal is a failed check.
-      {{"--=x", "list.txt"},
-       Does::refuse,
-       1,
-       refused("option '--=x' is ambiguous; possibilities: '--check' '--directory' '--help' '--quiet' '--version'")},
-      {{"--check", "--=", "list.txt"},
-       Does::refuse,
-       2,
-       refused("option '--=' is ambiguous; possibilities: '--check' '--directory' '--help' '--quiet' '--version'")},
-      {{"list.txt", "--check=x"}, Does::refuse, 2, refused("option '--check' doesn't allow an argument")},
-      {{"--q=yes", "list.txt"}, Does::refuse, 1, refused("option '--quiet' doesn't allow an argument")},
-      {{"list.txt", "-C"}, Does::refuse, 1, refused("option '-C' requires an argument")},
-      {{"list.txt", "--directory"}, Does::refuse, 1, refused("option '--directory' requires an argument")},
-      {{"list.txt", "--dir"}, Does::refuse, 1, refused("option '--directory' requires an argument")},
-      {{"--check", "list.txt", "-C"}, Does::refuse, 2, refused("option '-C' requires an argument")},
-      {{"list.txt", "-x"}, Does::refuse, 1, refused("unrecognized option '-x'")},
+      {.args = {"--=x", "list.txt"},
+       .does = Does::refuse,
+       .status = 1,
+       .err = refused("option '--=x' is ambiguous; possibilities: '--check' '--directory' '--help' '--quiet' '--version'")},
+      {.args = {"--check", "--=", "list.txt"},
+       .does = Does::refuse,
+       .status = 2,
+       .err = refused("option '--=' is ambiguous; possibilities: '--check' '--directory' '--help' '--quiet' '--version'")},
+      {.args = {"list.txt", "--check=x"}, .does = Does::refuse, .status = 2, .err = refused("option '--check' doesn't allow an argument")},
+      {.args = {"--q=yes", "list.txt"}, .does = Does::refuse, .status = 1, .err = refused("option '--quiet' doesn't allow an argument")},
+      {.args = {"list.txt", "-C"}, .does = Does::refuse, .status = 1, .err = refused("option '-C' requires an argument")},
+      {.args = {"list.txt", "--directory"}, .does = Does::refuse, .status = 1, .err = refused("option '--directory' requires an argument")},
+      {.args = {"list.txt", "--dir"}, .does = Does::refuse, .status = 1, .err = refused("option '--directory' requires an argument")},
+      {.args = {"--check", "list.txt", "-C"}, .does = Does::refuse, .status = 2, .err = refused("option '-C' requires an argument")},
+      {.args = {"list.txt", "-x"}, .does = Does::refuse, .status = 1, .err = refused("unrecognized option '-x'")},
       // The first option that answers or is refused decides.
-      {{"--frobnicate", "--help"}, Does::refuse, 1, refused("unrecognized option '--frobnicate'")},
-      {{"--help", "--frobnicate"}, Does::help},
+      {.args = {"--frobnicate", "--help"}, .does = Does::refuse, .status = 1, .err = refused("unrecognized option '--frobnicate'")},
+      {.args = {"--help", "--frobnicate"}, .does = Does::help},
   };
   const std::string list = "1.2.3.4\n";
   const Files files = files_for({{"1.2.3.4", "01020304"}});
@@ -154,14 +153,17 @@ TEST_F(Arguments, QuietRunSaysOnlyWhatFailsAndThatOnStandardError) {
   const std::vector<Row> clean = {{"10.0.0.255", "0A0000FF"}};
   const std::vector<Row> typo = {{"10.0.0.255", "0A0000FF"}, {"# HQ", "0A0000FF"}};
   const std::vector<Case> cases = {
-      {"a run that writes the files", {"-q", "list.txt"}, 0, "", "", "", clean},
-      {"warnings said as ever", {"typo.txt", "--quiet"}, 0, comment, "", "", typo},
-      {"a check, its warnings said", {"--check", "-q", "typo.txt"}, 1, comment},
-      {"a list that cannot be opened", {"--qu", "missing.txt"}, 1, "", "missing.txt", "Cannot open the address list."},
-      {"a check that fails", {"-q", "--check", "missing.txt"}, 2, "", "missing.txt", "Cannot open the address list."},
-      {"an output that cannot be opened", {"list.txt", "-q"}, 1, "", "ip_bcast", "Cannot open the output file for Mac."},
-      {"no list", {"-q"}, 1,
-       "Please name the address list." + end + "usage: vornak inputfilename" + end + "Try 'vornak --help' for more information." + end},
+      {.name = "a run that writes the files", .args = {"-q", "list.txt"}, .status = 0, .written = clean},
+      {.name = "warnings said as ever", .args = {"typo.txt", "--quiet"}, .status = 0, .err = comment, .written = typo},
+      {.name = "a check, its warnings said", .args = {"--check", "-q", "typo.txt"}, .status = 1, .err = comment},
+      {.name = "a list that cannot be opened", .args = {"--qu", "missing.txt"}, .status = 1,
+       .failed = "missing.txt", .result = "Cannot open the address list."},
+      {.name = "a check that fails", .args = {"-q", "--check", "missing.txt"}, .status = 2,
+       .failed = "missing.txt", .result = "Cannot open the address list."},
+      {.name = "an output that cannot be opened", .args = {"list.txt", "-q"}, .status = 1,
+       .failed = "ip_bcast", .result = "Cannot open the output file for Mac."},
+      {.name = "no list", .args = {"-q"}, .status = 1,
+       .err = "Please name the address list." + end + "usage: vornak inputfilename" + end + "Try 'vornak --help' for more information." + end},
   };
   write("list.txt", "10.0.0.255\r\n");
   write("typo.txt", "10.0.0.255\r\n# HQ\r\n");

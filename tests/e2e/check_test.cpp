@@ -73,12 +73,18 @@ TEST_F(Check, SaysWhatTheRunWouldWriteAndWritesNothing) {
     unsigned warnings;
   };
   const std::vector<Case> cases = {
-      {"clean", "10.0.0.255\r\n192.168.1.255\r\n", 2, 0},
-      {"empty", "", 0, 0},
-      {"a comment and an empty line", "10.0.0.255\r\n# second floor\r\n\r\n172.16.255.255", 4, 2},
-      {"a line split in two", "192.168.12.255,192.168.13.255\n", 2, 1},
-      {"more warnings than are said", std::string(25, '\n'), 25, 25},
-      {"a netmask and a full-width digit", "255.255.255.0\r\n10.1.\xEF\xBC\x91" "1.255\r\n10.0.0.255\r\n", 3, 2},
+      {.name = "clean", .list = "10.0.0.255\r\n192.168.1.255\r\n", .entries = 2, .warnings = 0},
+      {.name = "empty", .list = "", .entries = 0, .warnings = 0},
+      {.name = "a comment and an empty line",
+       .list = "10.0.0.255\r\n# second floor\r\n\r\n172.16.255.255",
+       .entries = 4,
+       .warnings = 2},
+      {.name = "a line split in two", .list = "192.168.12.255,192.168.13.255\n", .entries = 2, .warnings = 1},
+      {.name = "more warnings than are said", .list = std::string(25, '\n'), .entries = 25, .warnings = 25},
+      {.name = "a netmask and a full-width digit",
+       .list = "255.255.255.0\r\n10.1.\xEF\xBC\x91" "1.255\r\n10.0.0.255\r\n",
+       .entries = 3,
+       .warnings = 2},
   };
   std::filesystem::create_directory(dir / "RUN");
   for (const Case& c : cases) {
@@ -165,12 +171,12 @@ TEST_F(Check, RefusesTheListsThatTheRunRefuses) {
   };
   const std::string sub_list = on_windows() || on_dos() ? "SUB\\ip.lst" : "SUB/ip.lst";
   std::vector<Case> cases = {
-      {"the list is an output", {"ip.lst"}, "", ""},
-      {"standard input is an output", {"-"}, "ip.lst", ""},
-      {"the list is an output in the folder of -C", {"-C", "SUB", sub_list}, "", "SUB"},
+      {.name = "the list is an output", .args = {"ip.lst"}, .input = "", .sub = ""},
+      {.name = "standard input is an output", .args = {"-"}, .input = "ip.lst", .sub = ""},
+      {.name = "the list is an output in the folder of -C", .args = {"-C", "SUB", sub_list}, .input = "", .sub = "SUB"},
   };
   if (!on_dos())
-    cases.push_back({"the list is a link to an output", {"linked.txt"}, "", ""});
+    cases.push_back({.name = "the list is a link to an output", .args = {"linked.txt"}, .input = "", .sub = ""});
   std::filesystem::create_directory(dir / "SUB");
   if (!on_dos())
     std::filesystem::create_symlink("ipmsg16.reg", dir / "linked.txt");
@@ -262,14 +268,14 @@ TEST_F(Check, ExitStatusTellsAListWithWarningsFromOneThatFails) {
   write("clean.txt", "10.0.0.255\r\n");
   write("typo.txt", "10.0.0.255\r\n10.0.0,255\r\n");
   const std::vector<Case> cases = {
-      {"a clean list", {"clean.txt"}, 0, 0},
-      {"a list with a warning", {"typo.txt"}, 1, 0},
-      {"a list that cannot be opened", {"missing.txt"}, 2, 1},
-      {"a list that is an output", {"ip.lst"}, 2, 1},
-      {"a folder of -C that is none", {"-C", "nowhere", "clean.txt"}, 2, 1},
-      {"no list", {}, 2, 1},
-      {"an option refused", {"clean.txt", "--frobnicate"}, 2, 1},
-      {"-C without its folder", {"clean.txt", "-C"}, 2, 1},
+      {.name = "a clean list", .args = {"clean.txt"}, .checked = 0, .ran = 0},
+      {.name = "a list with a warning", .args = {"typo.txt"}, .checked = 1, .ran = 0},
+      {.name = "a list that cannot be opened", .args = {"missing.txt"}, .checked = 2, .ran = 1},
+      {.name = "a list that is an output", .args = {"ip.lst"}, .checked = 2, .ran = 1},
+      {.name = "a folder of -C that is none", .args = {"-C", "nowhere", "clean.txt"}, .checked = 2, .ran = 1},
+      {.name = "no list", .args = {}, .checked = 2, .ran = 1},
+      {.name = "an option refused", .args = {"clean.txt", "--frobnicate"}, .checked = 2, .ran = 1},
+      {.name = "-C without its folder", .args = {"clean.txt", "-C"}, .checked = 2, .ran = 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

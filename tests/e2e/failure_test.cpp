@@ -172,9 +172,9 @@ TEST_F(Failures, FullDeviceOrUnseekablePipeFailsThatOutput) {
     std::string out;
     std::string table;  ///< what the pipe took, where the case checks it
   } cases[] = {
-      {"1.2.3.4\n", 0, said("設定ファイルは正常に作成されました"),
-       std::string("\x00\x02\xFF\xFF\xFF\xFF\x01\x02\x03\x04", 10)},
-      {many, 1, said("Mac 用の出力ファイルに書き込めません"), ""},
+      {.list = "1.2.3.4\n", .status = 0, .out = said("設定ファイルは正常に作成されました"),
+       .table = std::string("\x00\x02\xFF\xFF\xFF\xFF\x01\x02\x03\x04", 10)},
+      {.list = many, .status = 1, .out = said("Mac 用の出力ファイルに書き込めません"), .table = ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);

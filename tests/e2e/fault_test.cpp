@@ -23,7 +23,7 @@ struct Row {
   bool fat = false;        ///< on a FAT image, drive A:, rather than the case's folder
   bool old_files = true;   ///< over four old outputs, or where the run must create them
   const char* lacks = nullptr;  ///< VORNAK_LACKS, the file system's abilities the run must do without
-  unsigned calls_at_most = 2000;
+  unsigned calls_at_most = 2000;  ///< the case fails when the seam has not run out of calls by then
   bool into_folder = false;  ///< with -C naming the case's folder itself, which the run changes to
   bool from_input = false;   ///< the list as "-", standard input
 };
@@ -33,24 +33,24 @@ struct Row {
 // it sound after every run. Each platform also with -C and with the list from standard input,
 // whose calls the other rows never make.
 const Row rows[] = {
-    {"linux", "ExchangeOverOldFiles", false, true, ""},
-    {"linux", "ExchangeWithNoOldFiles", false, false, ""},
-    {"linux", "LinksOverOldFiles", false, true, "exchange"},
-    {"linux", "LinksWithNoOldFiles", false, false, "exchange"},
-    {"linux", "NeitherOverOldFiles", false, true, "exchange link"},
-    {"linux", "NeitherWithNoOldFiles", false, false, "exchange link"},
-    {"windows", "OverOldFiles", false, true},
-    {"windows", "WithNoOldFiles", false, false},
-    {"linux", "ExchangeIntoTheFolderOfDashC", false, true, "", 2000, true},
-    {"linux", "ExchangeFromStandardInput", false, false, "", 2000, false, true},
-    {"windows", "IntoTheFolderOfDashC", false, true, nullptr, 2000, true},
-    {"windows", "FromStandardInput", false, false, nullptr, 2000, false, true},
-    {"dos", "HostFolderOverOldFiles", false, true, nullptr, 400},
-    {"dos", "HostFolderIntoTheFolderOfDashC", false, true, nullptr, 400, true},
-    {"dos", "HostFolderFromStandardInput", false, false, nullptr, 400, false, true},
-    {"dos", "HostFolderWithNoOldFiles", false, false, nullptr, 400},
-    {"dos", "FatDiskOverOldFiles", true, true, nullptr, 400},
-    {"dos", "FatDiskWithNoOldFiles", true, false, nullptr, 400},
+    {.platform = "linux", .name = "ExchangeOverOldFiles", .lacks = ""},
+    {.platform = "linux", .name = "ExchangeWithNoOldFiles", .old_files = false, .lacks = ""},
+    {.platform = "linux", .name = "LinksOverOldFiles", .lacks = "exchange"},
+    {.platform = "linux", .name = "LinksWithNoOldFiles", .old_files = false, .lacks = "exchange"},
+    {.platform = "linux", .name = "NeitherOverOldFiles", .lacks = "exchange link"},
+    {.platform = "linux", .name = "NeitherWithNoOldFiles", .old_files = false, .lacks = "exchange link"},
+    {.platform = "windows", .name = "OverOldFiles"},
+    {.platform = "windows", .name = "WithNoOldFiles", .old_files = false},
+    {.platform = "linux", .name = "ExchangeIntoTheFolderOfDashC", .lacks = "", .into_folder = true},
+    {.platform = "linux", .name = "ExchangeFromStandardInput", .old_files = false, .lacks = "", .from_input = true},
+    {.platform = "windows", .name = "IntoTheFolderOfDashC", .into_folder = true},
+    {.platform = "windows", .name = "FromStandardInput", .old_files = false, .from_input = true},
+    {.platform = "dos", .name = "HostFolderOverOldFiles", .calls_at_most = 400},
+    {.platform = "dos", .name = "HostFolderIntoTheFolderOfDashC", .calls_at_most = 400, .into_folder = true},
+    {.platform = "dos", .name = "HostFolderFromStandardInput", .old_files = false, .calls_at_most = 400, .from_input = true},
+    {.platform = "dos", .name = "HostFolderWithNoOldFiles", .old_files = false, .calls_at_most = 400},
+    {.platform = "dos", .name = "FatDiskOverOldFiles", .fat = true, .calls_at_most = 400},
+    {.platform = "dos", .name = "FatDiskWithNoOldFiles", .fat = true, .old_files = false, .calls_at_most = 400},
 };
 
 /// Shows a row by its name in the case's output.

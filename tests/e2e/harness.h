@@ -1,14 +1,20 @@
 #pragma once
 
+// The end-to-end cases' harness: each case in a fresh folder of its own, the tool under test run
+// there as its platform runs it, and the files and streams it left compared with bytes the case
+// spells itself.
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "encodings.h"
+#include "fault_sweep.h"
 
 namespace vornak_test {
 
@@ -55,35 +61,6 @@ struct Files {
   std::string win16;  ///< ipmsg16.reg
   std::string mac;    ///< ip_bcast
   std::string javax;  ///< ip.lst
-};
-
-/// Files of a place: name and contents, in the order they are written.
-using Contents = std::vector<std::pair<std::string, std::string>>;
-
-/// Where the runs of a fault sweep leave their files: the case's folder, or a disk image.
-class Place {
- public:
-  virtual ~Place() = default;
-  /// Empties the place and writes `files` into it, in this order.
-  virtual void fill(const Contents& files) = 0;
-  /// The contents of `name`, or "(missing)".
-  virtual std::string contents(const std::string& name) = 0;
-  /// Every name in the place.
-  virtual std::vector<std::string> names() = 0;
-  /// Expects the place sound after a run: its file system checked, where it has one of its own.
-  virtual void expect_sound() {}
-  /// What a run's environment needs to work in the place.
-  virtual std::vector<std::string> env() { return {}; }
-};
-
-/// One sweep of the fault build's calls: where it runs, and over what.
-struct Sweep {
-  Place* place = nullptr;             ///< where the runs work; the case's folder when null
-  bool old_files = true;              ///< four old outputs before each run, or none
-  std::vector<std::string> env = {};  ///< added to every run's environment, such as VORNAK_LACKS
-  unsigned calls_at_most = 2000;      ///< the case fails when the seam has not run out of calls by then
-  std::vector<std::string> options = {};  ///< given before the list, such as -C
-  bool from_input = false;            ///< the list given as "-", standard input, rather than by its name
 };
 
 /// A fresh temporary folder for each case, removed afterwards unless the case failed.
@@ -225,18 +202,6 @@ bool ends_within(const Started& started, std::chrono::milliseconds timeout = pat
 
 /// True when the started process sleeps in the Linux system call `call` (a SYS_ number); where /proc cannot show the call, when it sleeps at all.
 bool sleeps_in_call(const Started& started, long call);
-
-/// The name of the call that the test build's seam failed in this run ("open", "rename", ...), or "" when the run made fewer calls than VORNAK_FAIL_CALL named.
-std::string faulted_call(const Outcome& outcome);
-
-/// The bytes that `hex` spells, two digits a byte, blanks ignored.
-std::string bytes(const std::string& hex);
-
-/// `text` converted by the C library's iconv from one encoding to another.
-std::string convert(const std::string& text, const char* from, const char* to);
-
-/// `utf8` in Shift_JIS, converted by the C library, as a test's own reference.
-std::string shift_jis(const std::string& utf8);
 
 /// The tool's version, as the build gives it.
 std::string version();

@@ -42,11 +42,18 @@ TEST_F(Help, ShowsOneUsageLineAndEveryLineFitsSeventyNineColumns) {
   // Japanese goes to a file in Shift_JIS, whose bytes are the columns a terminal gives them:
   // one for ASCII, two for a Japanese character.
   const std::vector<Case> cases = {
-      {"English", {"LANG=en_US.UTF-8"}, "  LIST           the address list: a text file", "/? also shows this help",
-       "exit status 1 on a warning, 2 on failure", "  -q, --quiet    no banner; "},
-      {"Japanese", {}, shift_jis("  LIST           1 行に 1 つの IPv4 ブロードキャストアドレス"),
-       shift_jis("/? でもこの説明を表示します"), shift_jis("警告があれば 1、失敗したときは 2 です"),
-       shift_jis("  -q, --quiet    バナーを表示しません。")},
+      {.language = "English",
+       .env = {"LANG=en_US.UTF-8"},
+       .names_list = "  LIST           the address list: a text file",
+       .slash = "/? also shows this help",
+       .statuses = "exit status 1 on a warning, 2 on failure",
+       .quiet = "  -q, --quiet    no banner; "},
+      {.language = "Japanese",
+       .env = {},
+       .names_list = shift_jis("  LIST           1 行に 1 つの IPv4 ブロードキャストアドレス"),
+       .slash = shift_jis("/? でもこの説明を表示します"),
+       .statuses = shift_jis("警告があれば 1、失敗したときは 2 です"),
+       .quiet = shift_jis("  -q, --quiet    バナーを表示しません。")},
   };
   std::vector<std::string> requests = {"--help", "-h"};
   if (on_windows())
