@@ -186,7 +186,6 @@ void ToolTest::sweep_faults(const Sweep& sweep) {
   EXPECT_GT(failed_runs, 20U);
 }
 
-
 std::string faulted_call(const Outcome& outcome) {
   const auto at = outcome.err.find("test fault at call ");
   if (at == std::string::npos)

@@ -33,7 +33,6 @@ bool is_locale_setting(const char* entry) {
          std::strncmp(entry, "LANGUAGE=", 9) == 0;
 }
 
-
 /// Where a case's standard output and error go while it runs, beside its folder.
 std::string beside(const std::filesystem::path& dir, const char* suffix) {
   return (dir.parent_path() / dir.filename()).string() + suffix;
