@@ -16,5 +16,8 @@ namespace vornak {
 /// Whether the current folder that -C sets outlives the program, for the shell to keep: a
 /// process's own on Linux and Windows, which ends with it. give_folder_back() is MS-DOS's alone.
 inline constexpr bool folder_outlives_run = false;
+
+/// Whether identity_of() tells one file from another, which gives runs one order for their locks.
+inline constexpr bool files_have_identity = true;
 }  // namespace vornak
 #endif

@@ -31,6 +31,10 @@ inline constexpr std::size_t error_columns = 79;
 /// directory and the current drive for the shell, so the run gives its own back as it ends.
 inline constexpr bool folder_outlives_run = true;
 
+/// Whether identity_of() tells one file from another: FAT gives every file the same, and no other
+/// run goes on meanwhile to lock in another order.
+inline constexpr bool files_have_identity = false;
+
 /// True when the edition may say the message named `name`.
 // MS-DOS has no links, owners, access lists, locks nor concurrent runs, and no call that makes
 // a directory's names durable: these are never said there, and its one segment has no room
