@@ -11,7 +11,7 @@
 
 namespace vornak {
 
-/// The replacement of the outputs over the primitives `P`, as system/replace.h declares it.
+/// The replacement of the outputs over the primitives `P`, whose functions system/replace.h declares for the product.
 template <const Primitives& P>
 struct Steps {
   /// Names tried before a run gives up on finding a free one.
@@ -26,10 +26,11 @@ struct Steps {
   /// True when the new file was placed by an exchange, and the old one is under its name; never
   /// where the table has no exchange.
   static bool exchanged(const Replacement& replacement) {
-    if constexpr (P.exchange != nullptr)
+    if constexpr (P.exchange != nullptr) {
       return replacement.exchanged;
-    else
+    } else {
       return false;
+    }
   }
 
   /// The name that the old file is under while the new one stands at the output's.
@@ -55,10 +56,11 @@ struct Steps {
   /// True when the file under `role` is the old file the run opened; false, with the reason, when
   /// another program put a file of its own at the output's name after the run opened it.
   static bool is_old(const Replacement& replacement, Role role) {
-    if constexpr (P.is_old != nullptr)
+    if constexpr (P.is_old != nullptr) {
       return P.is_old(replacement, role);
-    else
+    } else {
       return true;
+    }
   }
 
   /// Fails the step after `undo` has put back what it did, the step's reason kept; where the undo
@@ -193,10 +195,11 @@ struct Steps {
 
   /// True when put_in_place() will find the old file movable; false, with the reason, when not.
   static bool can_put_in_place(const Replacement& replacement) {
-    if constexpr (P.can_move != nullptr)
+    if constexpr (P.can_move != nullptr) {
       return replacement.in_place != InPlace::no || replacement.no_old || P.can_move(replacement);
-    else
+    } else {
       return true;
+    }
   }
 
   /// Puts the closed new file at the output's name, the old file beside it for put_back(); false, with the reason and the old file at its name, when that failed.
@@ -299,29 +302,32 @@ struct Steps {
   /// Waits, once the names have changed and the old files are removed, until the folder's names
   /// are on the disk; false, with the reason, when that failed.
   static bool secure_names(const Replacement& replacement) {
-    if constexpr (P.flush_folder != nullptr)
+    if constexpr (P.flush_folder != nullptr) {
       return replacement.in_place != InPlace::no || P.flush_folder(replacement.target);
-    else
+    } else {
       return true;
+    }
   }
 
   /// Gives the new file `made` what the old one is besides its bytes, or `why` it cannot be given.
   static bool make_like(const Replacement& replacement, File output, File made, InPlace& why) {
-    if constexpr (P.make_like != nullptr)
+    if constexpr (P.make_like != nullptr) {
       return replacement.no_old || P.make_like(replacement, output, made, why);
-    else
+    } else {
       return true;
+    }
   }
 
   /// Readies the open output to be written over where it stands.
   static bool ready_in_place(const Replacement& replacement, File output) {
-    if constexpr (P.ready_in_place != nullptr)
+    if constexpr (P.ready_in_place != nullptr) {
       return !output.is_open() || P.ready_in_place(replacement, output);
-    else
+    } else {
       return true;
+    }
   }
 
-  /// See begin_replacement() in system/replace.h.
+  /// Readies a new file beside the file that `name` finally leads to, or the open `output` itself where it must be written in place; false when neither can be had.
   static bool begin_replacement(const char* name, File output, Replacement& replacement) {
     // No file of its own until one is made: a replacement dropped before that closes nothing.
     replacement = {};
@@ -369,13 +375,13 @@ struct Steps {
     return ready_in_place(replacement, output);
   }
 
-  /// See shown_name() in system/replace.h.
+  /// The name of the file `left` of `replacement` as the user finds it, for a message.
   static const char* shown_name(const Replacement& replacement, const Left& left) {
     // With the number the name had then: the aside name may have moved on since.
     return P.shown(replacement, left.role, left.number);
   }
 
-  /// See start_sending() in system/replace.h.
+  /// Starts writing out to the disk what the file the new bytes go to holds so far, where it keeps them.
   static void start_sending(const Replacement& replacement) {
     // The disk takes the bytes while the run makes the next ones, where it would take them all
     // at the end; the finish starts and waits for the rest as before.
@@ -385,7 +391,7 @@ struct Steps {
     }
   }
 
-  /// See finish_replacement() in system/replace.h.
+  /// Ends the new file, or the output written in place, once its last byte is written; false, with the reason, when that failed.
   static bool finish_replacement(File output, Replacement& replacement) {
     if constexpr (P.finish_like != nullptr) {
       if (replacement.in_place == InPlace::no && !replacement.no_old && !P.finish_like(replacement, output, replacement.file)) {
@@ -396,22 +402,24 @@ struct Steps {
       }
     }
     // Each file's writeback starts as soon as it is whole, so that the waits overlap.
-    if constexpr (P.start_flush != nullptr)
+    if constexpr (P.start_flush != nullptr) {
       return !keeps_bytes(replacement) || P.start_flush(replacement.file);
-    else
+    } else {
       return true;
+    }
   }
 
-  /// See finish_in_place() in system/replace.h.
+  /// Gives the output written in place what its writes took from it; false, with the reason, when that failed.
   static bool finish_in_place(File output, const Replacement& replacement) {
     // A file that had no old bytes, or took the name whole, has nothing of an old file to get back.
-    if constexpr (P.finish_like != nullptr)
+    if constexpr (P.finish_like != nullptr) {
       return replacement.in_place == InPlace::no || replacement.no_old || P.finish_like(replacement, output, output);
-    else
+    } else {
       return true;
+    }
   }
 
-  /// See secure_all() in system/replace.h.
+  /// Puts every finished output's bytes on the disk and asks whether every old file can be moved: the first output that failed, or no_output.
   static std::size_t secure_all(std::span<const Pending> outputs) {
     // Every file's bytes were sent on their way as it was finished: the disk takes them together.
     for (std::size_t at = 0; at < outputs.size(); ++at) {
@@ -426,7 +434,7 @@ struct Steps {
     return no_output;
   }
 
-  /// See commit_all() in system/replace.h.
+  /// Puts every new file at its output's name, or puts back those before the one that could not take it.
   static Committed commit_all(std::span<const Pending> outputs) {
     Committed committed;
     for (std::size_t at = 0; at < outputs.size(); ++at) {
@@ -455,13 +463,13 @@ struct Steps {
     return committed;
   }
 
-  /// See abandon_all() in system/replace.h.
+  /// Removes every new file that is not in place.
   static void abandon_all(std::span<const Pending> outputs) {
     for (const Pending& output : outputs)
       drop_replacement(*output.replacement);
   }
 
-  /// See end_replacement() in system/replace.h.
+  /// Lets go of what the replacement holds.
   static void end_replacement(Replacement& replacement) {
     release(replacement.target);
   }

@@ -95,7 +95,7 @@ bool faulted() {
 
 /// The name `role` of `replacement`, with `number` in it.
 std::string name_of(const Replacement& replacement, Role role, NameNumber number) {
-  const std::string output = replacement.target.name;
+  std::string output = replacement.target.name;
   switch (role) {
     case Role::output:
       return output;
@@ -339,6 +339,7 @@ Outcome replace_all() {
   using Run = Steps<table<shape>>;
   std::vector<Replacement> replacements(outputs.size());
   std::vector<File> held;
+  held.reserve(outputs.size());
   // Where nothing bears the name, the run holds no file there.
   for (const std::string& name : outputs)
     held.push_back(exists(name) ? File{static_cast<std::intptr_t>(name[0])} : File{});
@@ -564,12 +565,13 @@ TEST_P(Replace, TwoFailedCallsLoseNothingAndLeaveNothingUnsaid) {
         const auto told = outcome.left.find(file);
         ASSERT_NE(told, outcome.left.end()) << file << " holds \"" << bytes << "\" and was not named";
         const Holds holds = told->second;
-        if (bytes.starts_with("old "))
+        if (bytes.starts_with("old ")) {
           EXPECT_TRUE(holds == Holds::old_bytes || holds == Holds::only_old_bytes) << file;
-        else if (bytes.starts_with("new "))
+        } else if (bytes.starts_with("new ")) {
           EXPECT_EQ(holds, Holds::new_bytes) << file;
-        else
+        } else {
           EXPECT_EQ(holds, Holds::nothing) << file;
+        }
         // A copy said to be one that may be removed is one whose output holds its old or new bytes.
         if (holds == Holds::old_bytes) {
           const std::string output = bytes.substr(4);

@@ -36,8 +36,7 @@ const char* name_of(const Replacement& replacement, Role role) {
 
 }  // namespace
 
-// Asked before each make: DOSBox's FAT driver makes a second entry of the name beside a
-// folder's, which damages the disk, where DOS refuses.
+// Whatever DOS finds attributes of: a file, a folder or a label.
 bool borne(const Replacement& replacement, Role role) {
   std::uint16_t attributes = 0;
   return dos::get_attributes(name_of(replacement, role), attributes);
