@@ -8,8 +8,8 @@
 #include "run/failure.h"
 #include "run/messages.h"
 #include "run/options.h"
-#include "run/standard_streams.h"
 #include "run/output_set.h"
+#include "run/standard_streams.h"
 #include "run/warnings.h"
 #include "system/edition.h"
 #include "system/files.h"
@@ -90,7 +90,7 @@ int answer(Console& console, Request request) {
     say(console, line);
   if (request == Request::show_help) {
     say(console, synopsis);
-    say(console, says_folder ? help_windows : help);
+    say(console, help);
   } else {
     say(console, licence);
   }
@@ -179,7 +179,7 @@ int run(Arguments arguments) {
   // output, lock and question about them is in that folder.
   Failure failure;
   if (list_name != nullptr && options.directory != nullptr && !change_folder(options.directory))
-    failure = {says_folder ? &directory_change_windows : &directory_change, options.directory, last_error()};
+    failure = {&directory_change, options.directory, last_error()};
   // A check is refused as the run is, though it writes nothing to the outputs: what it said
   // would go into one of them, and a script must be able to trust it.
   if (list_name != nullptr && !failure.message &&
