@@ -291,9 +291,7 @@ void finish_warnings(Warnings& warnings, const Reader& list, std::string_view /*
   end_line(warnings, list, warnings.pieces, quad, address);
 }
 
-void tell_held_back(const Warnings& warnings) {
-  if (warnings.given <= most_warnings)
-    return;
+void tell_count_held_back(const Warnings& warnings) {
   char count[decimal_digits];
   const std::size_t digits = decimal(warnings.given - most_warnings, count);
   tell(warnings.list_name, text_of(*warnings.console, more_warnings, true), {count, digits});
