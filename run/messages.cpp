@@ -77,12 +77,13 @@ struct Worded {
 // text without the mark stays the literal it is, which the linker may share with another.
 template <const char* const& text, const char* const& directory, const char* const& folder>
 constexpr const char* worded() {
-  if constexpr (marks_in(text) == 0)
+  if constexpr (marks_in(text) == 0) {
     return text;
-  else if constexpr (says_folder)
+  } else if constexpr (says_folder) {
     return Worded<text, folder>::bytes.data();
-  else
+  } else {
     return Worded<text, directory>::bytes.data();
+  }
 }
 
 /// `message`, or no bytes at all where the edition never says the message named `name`.
