@@ -51,25 +51,29 @@ constexpr std::size_t marks_in(std::string_view text) {
   return marks;
 }
 
+/// The bytes of `text` with `word` at each folder_mark, `size` of them with the NUL behind.
+template <std::size_t size>
+constexpr std::array<char, size> with_word(std::string_view text, std::string_view word) {
+  std::array<char, size> made{};
+  std::size_t used = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.substr(at, folder_mark.size()) == folder_mark) {
+      for (const char c : word)
+        made[used++] = c;
+      at += folder_mark.size();
+    } else {
+      made[used++] = text[at++];
+    }
+  }
+  return made;
+}
+
 /// `text` with `word` at each folder_mark, and a NUL behind it, made when the tool is built.
 template <const char* const& text, const char* const& word>
 struct Worded {
-  static constexpr std::string_view from = text;
-  static constexpr std::string_view put = word;
-  static constexpr std::array<char, from.size() + marks_in(from) * (put.size() - folder_mark.size()) + 1> bytes = [] {
-    std::array<char, from.size() + marks_in(from) * (put.size() - folder_mark.size()) + 1> made{};
-    std::size_t used = 0;
-    for (std::size_t at = 0; at < from.size();) {
-      if (from.substr(at, folder_mark.size()) == folder_mark) {
-        for (const char c : put)
-          made[used++] = c;
-        at += folder_mark.size();
-      } else {
-        made[used++] = from[at++];
-      }
-    }
-    return made;
-  }();
+  static constexpr std::size_t size =
+      std::string_view(text).size() + marks_in(text) * (std::string_view(word).size() - folder_mark.size()) + 1;
+  static constexpr std::array<char, size> bytes = with_word<size>(text, word);
 };
 
 /// `text` as the edition says it: with its word for a folder, `folder` where it says folder and `directory` elsewhere, at each folder_mark.
