@@ -72,7 +72,7 @@ constexpr std::array<char, size> with_word(std::string_view text, std::string_vi
 template <const char* const& text, const char* const& word>
 struct Worded {
   static constexpr std::size_t size =
-      std::string_view(text).size() + marks_in(text) * (std::string_view(word).size() - folder_mark.size()) + 1;
+      std::string_view(text).size() + marks_in(text) * std::string_view(word).size() - marks_in(text) * folder_mark.size() + 1;
   static constexpr std::array<char, size> bytes = with_word<size>(text, word);
 };
 
