@@ -42,7 +42,7 @@ bool take_lock(Take take, const Console& console, bool& said_waiting, bool& unav
   if (lock == Lock::busy) {
     // Said once, before the wait: a run that only waited would look hung.
     if (!said_waiting)
-      tell(console, says_folder ? waiting_windows : waiting);
+      tell(console, waiting);
     said_waiting = true;
     lock = take(true);
   }

@@ -42,8 +42,7 @@ inline constexpr bool files_have_identity = false;
 // be no address, as a line of any other text is.
 constexpr bool may_say(std::string_view name) {
   for (const std::string_view never : {"full_width_digit", "in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
-                                       "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another",
-                                       "directory_change_windows", "names_not_durable"}) {
+                                       "waiting", "same_as_output", "left_another", "names_not_durable"}) {
     if (name == never)
       return false;
   }
