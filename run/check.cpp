@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "system/decimal.h"
 #include "system/edition.h"
 
 namespace vornak {
@@ -42,8 +43,8 @@ std::size_t width(const char* line, std::size_t start, std::size_t end) {
   unsigned long values[2 + format_count] = {entries, warnings};
   for (std::size_t slot = 0; slot < format_count; ++slot)
     values[2 + slot] = static_cast<unsigned long>(outputs.each[slot].stream.length);
-  // The message's bytes end in a NUL. Each %s takes the next value: six numbers of 20 digits at most.
-  char line[256 + 6 * 20];
+  // The message's bytes end in a NUL. Each %s takes the next value: six numbers, each of decimal_digits at most.
+  char line[256 + 6 * decimal_digits];
   std::size_t used = 0;
   const unsigned long* value = values;
   for (const char* at = text_of(console, checked, false).data(); *at != '\0'; ++at) {
@@ -52,15 +53,7 @@ std::size_t width(const char* line, std::size_t start, std::size_t end) {
       continue;
     }
     ++at;
-    char digits[20];
-    std::size_t count = 0;
-    unsigned long rest = *value++;
-    do {
-      digits[count++] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest > 0);
-    while (count > 0)
-      line[used++] = digits[--count];
+    used += decimal(*value++, line + used);
   }
   // The numbers of a large list make the line wider than a narrow screen, which standard output
   // shares with standard error: it is broken between its parts, as a warning is between words.

@@ -43,7 +43,7 @@ bool take_lock(Take take, const Console& console, bool& said_waiting, bool& unav
   if (lock == Lock::busy) {
     // Said once, before the wait: a run that only waited would look hung.
     if (!said_waiting)
-      tell(console, says_folder ? waiting_windows : waiting);
+      tell(console, waiting);
     said_waiting = true;
     lock = take(true);
   }
@@ -56,8 +56,8 @@ bool take_lock(Take take, const Console& console, bool& said_waiting, bool& unav
 bool lock_in_order(OutputSet& outputs, const Console& console, bool& said_waiting, bool& unavailable) {
   std::array<std::size_t, format_count> order;
   std::iota(order.begin(), order.end(), std::size_t{0});
-  // FAT gives every file the same identity, which leaves the order of the slots.
-  if constexpr (!fat_only) {
+  // Where every file has the same identity, the order is the slots'.
+  if constexpr (files_have_identity) {
     // Each identity asked once: a key that changed midway would be no order at all.
     std::array<Identity, format_count> keys;
     for (std::size_t slot = 0; slot < keys.size(); ++slot)
@@ -87,10 +87,8 @@ Failure lock_outputs(OutputSet& outputs, const Console& console) {
   bool said_waiting = false;
   bool folder_unavailable = false;
   bool file_unavailable = false;
-  if constexpr (!fat_only) {
-    if (!take_lock([&](bool wait) { return lock_folder(outputs.folder, wait); }, console, said_waiting, folder_unavailable))
-      return {&interruption};
-  }
+  if (!take_lock([&](bool wait) { return lock_folder(outputs.folder, wait); }, console, said_waiting, folder_unavailable))
+    return {&interruption};
   for (;;) {
     if (!lock_in_order(outputs, console, said_waiting, file_unavailable))
       return {&interruption};
@@ -248,8 +246,7 @@ void tell_left(const OutputSet& outputs, const Console& console) {
 
 Failure close_outputs(OutputSet& outputs) {
   Failure failure;
-  if constexpr (!fat_only)
-    close_file(outputs.folder);
+  close_file(outputs.folder);
   for (std::size_t slot = 0; slot < outputs.each.size(); ++slot) {
     if (!close(outputs.each[slot]) && failure.message == nullptr)
       failure = write_failure(slot);

@@ -35,7 +35,8 @@ Failure ready_outputs(OutputSet& outputs, const Console& console);
 
 /// True when some output's buffer is full, in one test for them all (see writers/stream.h).
 inline bool some_full(const OutputSet& outputs) {
-  // Written out, not as a loop: the compiler would keep the loop.
+  // Written out as one OR and one compare, not as a loop over the outputs: every entry pays
+  // for this test, and a loop would be one per output.
   return [&]<std::size_t... at>(std::index_sequence<at...>) {
     return (outputs.each[at].stream.used | ...) >= buffer_size;
   }(std::make_index_sequence<format_count>());

@@ -1,19 +1,15 @@
 #include "run/run.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <new>
-#include <type_traits>
 
-#include "input/parser.h"
 #include "run/check.h"
-#include "input/reader.h"
 #include "run/console.h"
+#include "run/entries.h"
 #include "run/failure.h"
 #include "run/messages.h"
 #include "run/options.h"
 #include "run/output_set.h"
+#include "run/standard_streams.h"
 #include "run/warnings.h"
 #include "system/edition.h"
 #include "system/files.h"
@@ -23,73 +19,6 @@
 namespace vornak {
 
 namespace {
-
-/// Everything one run holds open.
-struct Files {
-  Reader list;
-  bool standard_input = false;  ///< the list is standard input, open before the run
-  OutputSet outputs;            ///< for a check, streams with no file that count their bytes
-  unsigned long entries = 0;    ///< written so far
-};
-
-/// Where a run's Files are made: on its stack, or with `in_static_storage` in static storage.
-// In static storage where the platform has it to spare: the buffers are larger than some
-// limits that users set on the stack.
-template <bool in_static_storage>
-struct FilesPlace {
-  Files files;
-  Files& make() { return files; }
-};
-
-template <>
-struct FilesPlace<true> {
-  /// Makes the one run's Files anew; a run never destroys them.
-  Files& make() {
-    static_assert(std::is_trivially_destructible_v<Files>);
-    alignas(Files) static unsigned char storage[sizeof(Files)];
-    // Default-initialized, as on a stack: the buffers are left as they are.
-    return *::new (static_cast<void*>(storage)) Files;
-  }
-};
-
-/// True when standard output (`error` false) or standard error is the list.
-// Asked of the open list, never of its name: a second open would be a second reader, which a
-// FIFO's writer or a pipe's server takes for the run's and writes to.
-bool stream_is_list(bool error, const char* list_name, const Files& files, bool list_opened) {
-  if (list_opened)
-    return standard_stream_is_list(error, files.list.file);
-  // Standard input has no name to ask of.
-  return !files.standard_input && standard_stream_is(error, list_name);
-}
-
-/// Refuses a run whose standard output or standard error is the list, or with `outputs` an output.
-// What the run said would go into that file. The list is asked of where the run started, the
-// outputs of the folder it writes in.
-bool refuse_standard_streams(const Console& console, const char* list_name, const Files& files, bool list_opened,
-                             bool outputs) {
-  for (const bool error : {false, true}) {
-    // The list alone, or the outputs in order.
-    for (std::size_t at = outputs ? 1 : 0; at <= (outputs ? setup_files.size() : 0); ++at) {
-      const char* const name = at == 0 ? list_name : setup_files[at - 1].name;
-      if (at == 0 ? !stream_is_list(error, list_name, files, list_opened) : !standard_stream_is(error, name))
-        continue;
-      const Message& result = at == 0 ? same_file : *setup_files[at - 1].cannot_open;
-      const Message& reason = error ? standard_error_there : standard_output_there;
-      // Said where it does no harm, on the other stream: the reason, then the result, as every failure says them.
-      if (error) {
-        Console quiet = console;
-        say_about(quiet, name, text_of(quiet, reason, false));
-        say(quiet, result);
-        finish(quiet);
-      } else {
-        tell(name, text_of(console, reason, true));
-        tell(console, result);
-      }
-      return true;
-    }
-  }
-  return false;
-}
 
 /// `status`, or `failed` where the folder that -C left, which outlives the program, could not be
 /// made current again: said on standard error with the reason, once the run has said its result.
@@ -115,8 +44,8 @@ int refuse_option(const Console& console, const Options& options) {
 }
 
 /// Waits, where the list is a FIFO that it names, for someone to write to it.
-Failure wait_for(const Files& all, const char* list_name) {
-  if (!all.standard_input && !wait_for_list(all.list.file))
+Failure wait_for(const RunState& state, const char* list_name) {
+  if (!state.standard_input && !wait_for_list(state.list.file))
     return interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, last_error()};
   return {};
 }
@@ -132,8 +61,8 @@ Failure list_is_an_output(const char* list_name) {
 }
 
 /// Opens the outputs once the list is open; nothing is written before all of that has succeeded.
-Failure open_all(Files& all, const char* list_name, const Console& console) {
-  const File list = all.list.file;
+Failure open_all(RunState& state, const char* list_name, const Console& console) {
+  const File list = state.list.file;
   // A list that is a plain file, which the system tells apart from every other open file, is
   // compared with the outputs by their open files once they are open, and no name is asked.
   // Any other (a FIFO, a device, or any list on MS-DOS) is asked of the outputs' names before
@@ -142,120 +71,16 @@ Failure open_all(Files& all, const char* list_name, const Console& console) {
   const bool by_handle = same_regular_file(list, list);
   if (!by_handle && list_is_named(list))
     return list_is_an_output(list_name);
-  if (const Failure failure = wait_for(all, list_name); failure.message)
+  if (const Failure failure = wait_for(state, list_name); failure.message)
     return failure;
-  const Failure opened = open_each_output(all.outputs);
+  const Failure opened = open_each_output(state.outputs);
   // An output that cannot be opened, or that is another, may still be the list, and the list's
   // refusal is what the run says then, as where the names are asked first.
-  if (by_handle && (opened.message ? list_is_named(list) : some_output_is(all.outputs, list)))
+  if (by_handle && (opened.message ? list_is_named(list) : some_output_is(state.outputs, list)))
     return list_is_an_output(list_name);
   if (opened.message)
     return opened;
-  return ready_outputs(all.outputs, console);
-}
-
-/// Writes the entry just read, `text` read into `quad` with its first `plain` bytes needing no escape, and then, where `usual_next`, the usual lines that follow it in the list's buffer, an address and its line end each, for as long as every buffer takes them, at most `most` entries in all; how many, with `quad` set to the numbers of the last.
-// One entry after another with nothing to look at but its line: the buffers' fill levels and the
-// list's position stay in registers, where a loop that went back to the reader for each entry
-// would store and load them again around the single bytes it stores. No file is written
-// meanwhile, and a line of any other kind is left to the reader, which tests what else may stop
-// the run. No usual line is split or warned about, so the entry just read stays the last that
-// the warnings need. Where the usual lines are read in words, they have writers of their own in
-// stores of fixed size; elsewhere every entry goes through the one loop, so that the writers are
-// laid out once.
-// A call of its own: inlined into the loop over the list, it found that loop's state in the
-// registers its own needs, and kept the place in the list and the numbers read on the stack.
-[[gnu::flatten, gnu::noinline]] unsigned long write_entries(Files& all, KeyNumber& key, unsigned long most,
-                                                            bool usual_next, std::string_view text, std::size_t plain,
-                                                            Quad& quad) {
-  OutputSet& outputs = all.outputs;
-  std::array<char*, format_count> ends{};
-  for_each_format([&](auto at) { ends[at] = reserve_entries<at>(outputs.each[at].stream); });
-  UsualLines lines = usual_lines(all.list);
-  lines.left = usual_next ? std::min({lines.left, most - 1, entries_with_room(outputs) - 1}) : 0;
-  const unsigned long usual = lines.left;
-  std::string_view line = text;
-  AddressBytes record = bytes_of(quad);
-  KeyNumber number = key;
-  if constexpr (usual_lines_in_words) {
-    const Entry entry{number, text, plain, record};
-    for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
-    count_up(number);
-    // The usual lines' own writers: every text and number of a fixed size.
-    KeyWords words = key_words(number);
-    LineMemory memory;
-    while (next_usual_line(lines, memory, line, record)) {
-      // Loaded once: the stores into the buffers might, for all the compiler knows, change it.
-      std::array<char, short_text> bytes;
-      std::memcpy(bytes.data(), line.data(), bytes.size());
-      const UsualEntry usual_entry{words, bytes.data(), line.size(), record};
-      for_each_format([&](auto at) { ends[at] = lay_usual<at>(ends[at], usual_entry); });
-      count_up(words);
-    }
-    if (lines.left != usual)
-      number = key_number(words);
-  } else {
-    for (;;) {
-      const Entry entry{number, line, plain, record};
-      for_each_format([&](auto at) { ends[at] = lay_entry<at>(ends[at], entry); });
-      count_up(number);
-      LineMemory unused;  // read a byte at a time, the lines keep nothing for the next
-      if (!next_usual_line(lines, unused, line, record))
-        break;
-      plain = line.size();
-    }
-  }
-  for_each_format([&](auto at) { keep(outputs.each[at].stream, ends[at]); });
-  key = number;
-  const unsigned long taken = usual - lines.left;
-  take_usual_lines(all.list, lines, taken);
-  // The general parser leaves the places it does not reach as the entry before had them.
-  if (taken > 0)
-    quad = quad_of(record);
-  return 1 + taken;
-}
-
-/// The tool's own reason why the list could not be read to its end, where the system gave none.
-const Message* list_reason(const Reader& list) {
-  if (list.beyond_ascii)
-    return &utf16_list;
-  return list.error == 0 && list.odd ? &utf16_odd : nullptr;
-}
-
-/// Writes the setup files from the whole list, warning about its lines that are no address.
-Failure write_all(Files& all, Warnings& warnings) {
-  OutputSet& outputs = all.outputs;
-  for_each_format([&](auto at) { write_header<at>(outputs.each[at].stream); });
-
-  std::string_view text;
-  Quad quad{};
-  unsigned long number = 0;
-  KeyNumber key;  // `number` as the registry keys write it
-  bool address = false;
-  // Parsed as it is read: the bytes that the parser read need no escape in the REGEDIT4 value.
-  Parsed parsed{};
-  while (next_parsed_entry(all.list, text, quad, parsed)) {
-    if (interrupted())
-      return {&interruption};
-    if (number == max_entries)
-      return {&too_many, warnings.list_name, 0, &more_than_most};
-    if (some_full(outputs))
-      make_room(outputs);
-    // Set by the first write that fails.
-    if (outputs.stopped)
-      return first_write_failure(outputs);
-    address = parsed.address;
-    note_entry(warnings, all.list, text, quad, address);
-    // The lines behind it are usual ones only where no line is being split.
-    all.entries = number += write_entries(all, key, max_entries - number, warnings.pieces == 0, text, parsed.read, quad);
-  }
-  if (interrupted())
-    return {&interruption};
-  if (all.list.failed)
-    return {&input_read, warnings.list_name, all.list.error, list_reason(all.list)};
-  finish_warnings(warnings, all.list, text, quad, address);
-  for_each_format([&](auto at) { write_end<at>(outputs.each[at].stream, number); });
-  return first_write_failure(outputs);
+  return ready_outputs(state.outputs, console);
 }
 
 /// Answers --help and --version, which write no file.
@@ -265,7 +90,7 @@ int answer(Console& console, Request request) {
     say(console, line);
   if (request == Request::show_help) {
     say(console, synopsis);
-    say(console, says_folder ? help_windows : help);
+    say(console, help);
   } else {
     say(console, licence);
   }
@@ -273,24 +98,24 @@ int answer(Console& console, Request request) {
 }
 
 /// Reads the open list as a run does, each output a stream that only counts its bytes.
-Failure check_list(Files& files, const char* list_name, Warnings& warnings) {
+Failure check_list(RunState& state, const char* list_name, Warnings& warnings) {
   // Refused as the run refuses it, so that a script can trust a check; asked of the outputs'
   // names, as the run asks of a list that is no plain file, since a check opens no output.
-  Failure failure = list_is_named(files.list.file) ? list_is_an_output(list_name) : wait_for(files, list_name);
+  Failure failure = list_is_named(state.list.file) ? list_is_an_output(list_name) : wait_for(state, list_name);
   if (!failure.message)
-    failure = write_all(files, warnings);
-  for (Output& output : files.outputs.each)
+    failure = write_all(state, warnings);
+  for (Output& output : state.outputs.each)
     flush(output.stream);
-  close_file(files.list.file);
+  close_file(state.list.file);
   return failure;
 }
 
 /// Writes the setup files from the open list and undoes what it can of a run that fails.
-Failure write_setup_files(Files& files, const char* list_name, const Console& console, Warnings& warnings) {
-  OutputSet& outputs = files.outputs;
-  Failure failure = open_all(files, list_name, console);
+Failure write_setup_files(RunState& state, const char* list_name, const Console& console, Warnings& warnings) {
+  OutputSet& outputs = state.outputs;
+  Failure failure = open_all(state, list_name, console);
   if (!failure.message)
-    failure = write_all(files, warnings);
+    failure = write_all(state, warnings);
   if (!failure.message)
     failure = finish_outputs(outputs);
   // The last moment a request to stop leaves every name as it was.
@@ -311,7 +136,7 @@ Failure write_setup_files(Files& files, const char* list_name, const Console& co
       failure = {&interruption_in_place};
   }
   tell_left(outputs, console);
-  close_file(files.list.file);
+  close_file(state.list.file);
   const Failure close_failure = close_outputs(outputs);
   return failure.message ? failure : close_failure;
 }
@@ -338,28 +163,28 @@ int run(Arguments arguments) {
   // The list is opened once, first, and every later question about it is asked of that file.
   // The buffers are left as they are: only the bytes read or put into them are ever looked at,
   // and a short run touches no more of their pages than it uses.
-  FilesPlace<buffers_in_static_storage> place;
-  Files& files = place.make();
-  files.standard_input = options.standard_input;
+  RunStateStorage<buffers_in_static_storage> storage;
+  RunState& state = storage.make();
+  state.standard_input = options.standard_input;
   const bool list_opened =
-      list_name != nullptr && (options.standard_input ? open_standard_input(files.list.file) : open_list(list_name, files.list.file));
+      list_name != nullptr && (options.standard_input ? open_standard_input(state.list.file) : open_list(list_name, state.list.file));
   const int list_error = list_opened ? 0 : last_error();
   // Refused before the banner, and on the other stream alone: written where it goes, the banner
   // would become part of the list or of a file the user has.
-  if (list_name != nullptr && refuse_standard_streams(console, list_name, files, list_opened, false)) {
-    close_file(files.list.file);
+  if (list_name != nullptr && refuse_standard_streams(console, list_name, state, list_opened, false)) {
+    close_file(state.list.file);
     return failed_status;
   }
   // Only once the list is open: it is named from where the run started. From here on every
   // output, lock and question about them is in that folder.
   Failure failure;
   if (list_name != nullptr && options.directory != nullptr && !change_folder(options.directory))
-    failure = {says_folder ? &directory_change_windows : &directory_change, options.directory, last_error()};
+    failure = {&directory_change, options.directory, last_error()};
   // A check is refused as the run is, though it writes nothing to the outputs: what it said
   // would go into one of them, and a script must be able to trust it.
   if (list_name != nullptr && !failure.message &&
-      refuse_standard_streams(console, list_name, files, list_opened, true)) {
-    close_file(files.list.file);
+      refuse_standard_streams(console, list_name, state, list_opened, true)) {
+    close_file(state.list.file);
     return with_folder_given_back(console, failed_status, failed_status);
   }
   // Every operand but the first, the list, wherever it stands.
@@ -394,13 +219,13 @@ int run(Arguments arguments) {
   Warnings warnings{&console, list_name, 0, 0, {}};
   if (!list_opened) {
     failure = interrupted() ? Failure{&interruption} : Failure{&input_open, list_name, list_error};
-    close_file(files.list.file);
+    close_file(state.list.file);
   } else if (failure.message) {
-    close_file(files.list.file);
+    close_file(state.list.file);
   } else if (check) {
-    failure = check_list(files, list_name, warnings);
+    failure = check_list(state, list_name, warnings);
   } else {
-    failure = write_setup_files(files, list_name, console, warnings);
+    failure = write_setup_files(state, list_name, console, warnings);
   }
 
   tell_held_back(warnings);
@@ -413,7 +238,7 @@ int run(Arguments arguments) {
   } else if (options.quiet) {
     // Quiet: the exit status tells, and a check's warnings were said.
   } else if (check) {
-    say_checked(console, files.entries, warnings.given, files.outputs);
+    say_checked(console, state.entries, warnings.given, state.outputs);
   } else {
     say(console, success);
   }

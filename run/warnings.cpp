@@ -2,24 +2,12 @@
 
 #include "run/messages.h"
 #include "system/code_page.h"
+#include "system/decimal.h"
 #include "system/edition.h"
 
 namespace vornak {
 
 namespace {
-
-/// Writes `number` in decimal at `to`; how many digits.
-std::size_t decimal(unsigned long number, char* to) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0);
-  for (std::size_t at = 0; at < count; ++at)
-    to[at] = digits[count - 1 - at];
-  return count;
-}
 
 /// Writes `quad` as the Mac table holds it, four numbers from 0 to 255 with points, at `to`; how many bytes.
 std::size_t dotted(const Quad& quad, char* to) {
@@ -164,7 +152,7 @@ void warn(Warnings& warnings, unsigned long line, const Said& said) {
     return;
   // "list.txt:7", as editors and build systems read a place in a file: the name whole, however
   // long, or the place would be in another file.
-  char place[24];
+  char place[1 + decimal_digits];
   place[0] = ':';
   const std::size_t length = 1 + decimal(line, place + 1);
   tell_place(warnings.list_name, {place, length}, {said.text, said.length});
@@ -188,7 +176,7 @@ std::size_t piece_values(const Warnings& warnings, unsigned long entries, const 
     // "%s" stands for the count.
     const std::string_view more = text_of(*warnings.console, more_pieces, true);
     const std::size_t mark = more.find("%s");
-    char count[24];
+    char count[decimal_digits];
     add({more.data(), mark});
     add({count, decimal(entries - shown, count)});
     add({more.data() + mark + 2, more.size() - mark - 2});
@@ -303,10 +291,8 @@ void finish_warnings(Warnings& warnings, const Reader& list, std::string_view /*
   end_line(warnings, list, warnings.pieces, quad, address);
 }
 
-void tell_held_back(const Warnings& warnings) {
-  if (warnings.given <= most_warnings)
-    return;
-  char count[24];
+void tell_count_held_back(const Warnings& warnings) {
+  char count[decimal_digits];
   const std::size_t digits = decimal(warnings.given - most_warnings, count);
   tell(warnings.list_name, text_of(*warnings.console, more_warnings, true), {count, digits});
 }

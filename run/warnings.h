@@ -55,7 +55,14 @@ inline void note_entry(Warnings& warnings, const Reader& list, std::string_view 
 /// Warns about the list's last line where it had no line end, once the list has ended.
 void finish_warnings(Warnings& warnings, const Reader& list, std::string_view text, const Quad& quad, bool address);
 
+/// Says how many warnings were held back past the most.
+// Cold: a list with that many warnings is rare, and every run ends with the test for it.
+[[gnu::cold]] void tell_count_held_back(const Warnings& warnings);
+
 /// Says how many warnings were held back, if any.
-void tell_held_back(const Warnings& warnings);
+inline void tell_held_back(const Warnings& warnings) {
+  if (warnings.given > most_warnings)
+    tell_count_held_back(warnings);
+}
 
 }  // namespace vornak

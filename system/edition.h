@@ -14,7 +14,10 @@
 #if !defined(VORNAK_DOS)
 namespace vornak {
 /// Whether the current folder that -C sets outlives the program, for the shell to keep: a
-/// process's own on Linux and Windows, which ends with it. give_folder_back() is MS-DOS's alone.
+/// process's own on Linux and Windows, which ends with it, and give_folder_back() has nothing to give back.
 inline constexpr bool folder_outlives_run = false;
+
+/// Whether identity_of() tells one file from another, which gives runs one order for their locks.
+inline constexpr bool files_have_identity = true;
 }  // namespace vornak
 #endif

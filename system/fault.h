@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "system/decimal.h"
+
 namespace vornak {
 
 /// Room for the line that fault_line() makes.
@@ -15,14 +17,7 @@ inline std::size_t fault_line(unsigned long count, const char* call, char (&line
   std::size_t used = 0;
   for (const char* at = "vornak: test fault at call "; *at != '\0'; ++at)
     line[used++] = *at;
-  char digits[24];
-  std::size_t length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + count % 10);
-    count /= 10;
-  } while (count > 0);
-  while (length > 0)
-    line[used++] = digits[--length];
+  used += decimal(count, line + used);
   line[used++] = ' ';
   line[used++] = '(';
   for (const char* at = call; *at != '\0' && used < fault_line_size - 3; ++at)

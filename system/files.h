@@ -96,7 +96,8 @@ Lock lock_file(File output, bool wait);
 void unlock_file(File output);
 
 /// Holds the current folder's output names for this run once no other run holds them, waiting
-/// for that when `wait`; `folder` is what holds them until it is closed.
+/// for that when `wait`; `folder` is what holds them until it is closed, left closed where no
+/// other run can go on meanwhile (MS-DOS), whose names are held at once.
 // Not a lock on a file: where no old file is, none may stand at the name until the new one takes it.
 Lock lock_folder(File& folder, bool wait);
 

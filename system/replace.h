@@ -6,21 +6,25 @@
 // the old file under a backup name; a second name for the old file (a link) and the new file
 // renamed over the first; the old file moved aside and the new one moved in. Where a way is
 // missing or the file system refuses it (Result::unsupported), the steps, not the primitive,
-// choose what comes next, and a rename that cannot refuse to replace becomes a plain one. A
-// test may put a table of its own under them.
+// choose what comes next, and a rename that cannot refuse to replace becomes a plain one. The
+// steps (system/replace_steps.h) take the table as a template argument: the product the
+// platform's, fixed when it is built (system/primitives.h), so that a way the platform lacks
+// leaves no code behind, and a test one of its own.
 //
 // A primitive is one call to the system through the test build's seam where the system answers
-// in one. Those that ask what a file is or make one like another take as many calls as the file
-// decides (its links, its attributes), and a question that needs a handle of its own opens one
-// around its call: each entry says so where it is declared, and each of those calls goes
-// through the seam on its own.
+// in one; where one answer leaves a question open (whether a name that a refusal does not
+// explain is in use, or one that the system's create must not be given is), the steps ask it
+// through a primitive of its own. Those that ask what a file is or make one like another take
+// as many calls as the file decides (its links, its attributes), and a question that needs a
+// handle of its own opens one around its call: each entry says so where it is declared, and
+// each of those calls goes through the seam on its own.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "system/files.h"
-#include "system/place.h"
+#include "system/target.h"
 
 namespace vornak {
 
@@ -55,9 +59,9 @@ struct Replacement {
   bool placed = false;             ///< the new file stands at the output's name, the old one beside it
   bool exchanged = false;          ///< placed by an exchange: the old file is under the new file's name
   bool no_old = false;             ///< no file bore the output's name: the new one takes it where it is free
-  NameNumber fresh = 0;            ///< the number of the new file's name, in the platform's naming rule
-  NameNumber aside = 0;            ///< the number of the name the old file is moved aside to
-  Place place;                     ///< the folder and name of the file the output's name leads to
+  NameNumber fresh_number = 0;     ///< the number of the new file's name, in the platform's naming rule
+  NameNumber aside_number = 0;     ///< the number of the name the old file is moved aside to
+  Target target;                   ///< what the old file was: where the output's name leads, and what a new file takes from it
   Left left[2];                    ///< the files of the run it could not remove or put back
   std::uint8_t left_count = 0;
 };
@@ -69,76 +73,78 @@ enum class Result : std::uint8_t {
   unsupported,  ///< the file system cannot do this: another way may
   refused,      ///< the folder takes no new file (from make only)
   half,         ///< the old file went aside, the new one did not take its name (from replace only)
+  denied,       ///< nothing changed, for a reason the system does not tell apart from a name in use (from rename_new only)
   failed,       ///< nothing changed; the reason is in last_error()
 };
 
 /// What the steps ask of a platform. A null entry is a way the platform does not have.
 struct Primitives {
-  /// Why the open `output` at `name` must be written in place, or InPlace::no with `place` found
+  /// Why the open `output` at `name` must be written in place, or InPlace::no with `target` found
   /// (a closed `output`: nothing bears the name); false when that cannot be told.
   /// Several calls: the file's status and where its name finally leads (on Linux one readlinkat
   /// for each link on the way), and on Linux its attribute names and its folder's flags.
-  bool (*examine)(const char* name, File output, Place& place, InPlace& why);
+  bool (*examine)(const char* name, File output, Target& target, InPlace& why) = nullptr;
   /// The number of the name to try at `attempt`, for `role` fresh or aside.
-  NameNumber (*number)(Role role, unsigned attempt);
+  NameNumber (*number)(Role role, unsigned attempt) = nullptr;
+  /// True when something bears the name `role` (a file, a folder, a label); false too where that
+  /// cannot be told. Asked before each make, where the system's create must not meet a name in
+  /// use, and after a rename_new that was denied.
+  bool (*borne)(const Replacement& replacement, Role role) = nullptr;
   /// Makes a file under the name `role` (fresh, or aside to reserve it), where nothing bears it.
-  Result (*make)(const Replacement& replacement, Role role, File output, File& made);
+  Result (*make)(const Replacement& replacement, Role role, File output, File& made) = nullptr;
   /// Gives the made file what the old one is besides its bytes, or `why` it cannot be given
   /// (the file system or the run's rights); false on a passing failure, with the reason.
   /// Several calls: an attribute is read and written a call each, and the owner, the flags and
   /// the mode one call each, in the order that keeps each from undoing another.
-  bool (*make_like)(const Replacement& replacement, File output, File made, InPlace& why);
+  bool (*make_like)(const Replacement& replacement, File output, File made, InPlace& why) = nullptr;
   /// Gives the new file again, after its last write, what writes take from a file; the output
   /// itself (`made` is `output`) where written in place, as examine() kept it before the first write.
   /// A call for the mode and one for the capability, each where the file had it.
-  bool (*finish_like)(const Replacement& replacement, File output, File made);
-  /// Readies the output to be written over where it stands.
-  bool (*ready_in_place)(const Replacement& replacement, File output);
+  bool (*finish_like)(const Replacement& replacement, File output, File made) = nullptr;
+  /// Readies the output to be written over where it stands. Two calls on MS-DOS, which learns
+  /// the file's size by a seek to its end and one back.
+  bool (*ready_in_place)(const Replacement& replacement, File output) = nullptr;
   /// True when the old file can be moved (nothing holds it without sharing deletion); the file
   /// is opened for the question.
-  bool (*can_move)(const Replacement& replacement);
+  bool (*can_move)(const Replacement& replacement) = nullptr;
   /// Closes a file the steps made; false when that failed, and with it bytes written before.
-  bool (*close)(File& file);
+  bool (*close)(File& file) = nullptr;
   /// Closes the old file where the system renames no open file.
-  bool (*close_old)(File& output);
+  bool (*close_old)(File& output) = nullptr;
   /// Exchanges the names output and fresh.
-  Result (*exchange)(const Replacement& replacement);
+  Result (*exchange)(const Replacement& replacement) = nullptr;
   /// Moves the old file to the aside name and the new one to the output's, as one call.
-  Result (*replace)(const Replacement& replacement);
+  Result (*replace)(const Replacement& replacement) = nullptr;
   /// Gives the file at `from` the name `to` as well.
-  Result (*link)(const Replacement& replacement, Role from, Role to);
+  Result (*link)(const Replacement& replacement, Role from, Role to) = nullptr;
   /// Renames `from` to `to`, over a file at `to` where `renames_over`.
-  Result (*rename)(const Replacement& replacement, Role from, Role to);
+  Result (*rename)(const Replacement& replacement, Role from, Role to) = nullptr;
   /// Renames `from` to `to` where nothing bears `to`; unsupported where the file system cannot
-  /// refuse to replace, for the steps to rename instead.
-  Result (*rename_new)(const Replacement& replacement, Role from, Role to);
+  /// refuse to replace, for the steps to rename instead; denied where the system's refusal may
+  /// mean a name in use, for the steps to ask borne().
+  Result (*rename_new)(const Replacement& replacement, Role from, Role to) = nullptr;
   /// Removes the name.
-  Result (*remove)(const Replacement& replacement, Role role);
+  Result (*remove)(const Replacement& replacement, Role role) = nullptr;
   /// True when the file under `role` is the old file the run opened; false with the reason. Where
   /// the system tells a file's identity only through a handle, the file is opened for it.
-  bool (*is_old)(const Replacement& replacement, Role role);
-  /// The name `role` as the user finds it from where the run started, for a message.
-  const char* (*shown)(const Replacement& replacement, Role role);
-  /// Lets go of what `place` holds (a folder's descriptor).
-  void (*release)(Place& place);
+  bool (*is_old)(const Replacement& replacement, Role role) = nullptr;
+  /// The name `role` (fresh or aside, of a file the run left) with `number` in it, as the user
+  /// finds it from where the run started, for a message.
+  const char* (*shown)(const Replacement& replacement, Role role, NameNumber number) = nullptr;
+  /// Lets go of what `target` holds (a folder's descriptor).
+  void (*release)(Target& target) = nullptr;
   /// Sets the platform's last error, as a failure of the tool's own.
-  void (*set_error)(int code);
+  void (*set_error)(int code) = nullptr;
   /// Starts writing the file's bytes out to the disk, and returns without waiting.
-  bool (*start_flush)(File file);
+  bool (*start_flush)(File file) = nullptr;
   /// Waits until the file's bytes are on the disk; true where the file keeps none (a pipe, a device).
-  bool (*flush)(File file);
-  /// Waits until the names of the folder in `place` are on the disk; true where the folder cannot be asked.
+  bool (*flush)(File file) = nullptr;
+  /// Waits until the names of the folder in `target` are on the disk; true where the folder cannot be asked.
   /// The folder is opened for it where the run does not hold it open already.
-  bool (*flush_folder)(const Place& place);
+  bool (*flush_folder)(const Target& target) = nullptr;
   /// rename() replaces a file at its target.
-  bool renames_over;
+  bool renames_over = false;
 };
-
-/// The platform's primitives.
-extern const Primitives platform_primitives;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, of a constant table
-
-/// The primitives that the steps use: the platform's, or a test's.
-extern const Primitives* primitives;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, set to a constant's address
 
 /// Readies a new file beside the file that `name` finally leads to, or the open `output` itself
 /// where it must be written in place (`in_place` says why); false when neither can be had.

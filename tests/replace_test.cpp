@@ -17,21 +17,31 @@
 #include <gtest/gtest.h>
 
 #include "system/replace.h"
+#include "system/replace_steps.h"
 
 namespace vornak {
 namespace {
 
-/// What the folder offers, as one platform's primitives do.
-struct Ways {
-  const char* what;
+/// The entries that the folder's table has, as one platform's table has them.
+struct Shape {
   bool exchange = false;     ///< names exchanged in one call
   bool replace = false;      ///< a replace that keeps the old file aside
-  bool half = false;         ///< that replace moves the old file aside and stops there
-  bool replace_fails = false;  ///< that replace is not supported here
   bool link = false;         ///< second names
   bool renames_over = true;  ///< a rename replaces its target
   bool close_old = false;    ///< an open file cannot be renamed
+  bool borne = false;        ///< a name is asked about before a make, and after a rename_new that was denied, which a name in use is
+};
+
+struct Outcome;
+
+/// What the folder offers, as one platform's primitives do.
+struct Ways {
+  const char* what;
+  bool half = false;            ///< the replace moves the old file aside and stops there
+  bool replace_fails = false;   ///< the replace is not supported here
   bool refuses_replace = true;  ///< a rename can be told to refuse a file at its target
+  Shape shape = {};             ///< the table's entries
+  Outcome (*replace_all)() = nullptr;  ///< the run over the table of that shape
 };
 
 void PrintTo(const Ways& ways, std::ostream* out) {
@@ -83,17 +93,23 @@ bool faulted() {
   return true;
 }
 
-std::string name_of(const Replacement& replacement, Role role) {
-  const std::string output = replacement.place.name;
+/// The name `role` of `replacement`, with `number` in it.
+std::string name_of(const Replacement& replacement, Role role, NameNumber number) {
+  std::string output = replacement.target.name;
   switch (role) {
     case Role::output:
       return output;
     case Role::fresh:
-      return output + ".new" + std::to_string(replacement.fresh);
+      return output + ".new" + std::to_string(number);
     case Role::aside:
-      return output + ".old" + std::to_string(replacement.aside);
+      return output + ".old" + std::to_string(number);
   }
   return {};
+}
+
+/// The name `role` of `replacement`, with the number it has for the role now.
+std::string name_of(const Replacement& replacement, Role role) {
+  return name_of(replacement, role, role == Role::aside ? replacement.aside_number : replacement.fresh_number);
 }
 
 bool exists(const std::string& name) {
@@ -114,10 +130,10 @@ void move(const std::string& from, const std::string& to) {
   folder->names.erase(from);
 }
 
-bool examine(const char* name, File /*output*/, Place& place, InPlace& why) {
+bool examine(const char* name, File /*output*/, Target& target, InPlace& why) {
   if (faulted())
     return false;
-  std::snprintf(place.name, sizeof place.name, "%s", name);
+  std::snprintf(target.name, sizeof target.name, "%s", name);
   why = InPlace::no;
   return true;
 }
@@ -159,7 +175,7 @@ bool flush(File file) {
   return true;
 }
 
-bool flush_folder(const Place& /*place*/) {
+bool flush_folder(const Target& /*target*/) {
   return !faulted();
 }
 
@@ -178,8 +194,6 @@ bool close_old(File& output) {
 }
 
 Result exchange(const Replacement& replacement) {
-  if (!folder->ways.exchange)
-    return Result::unsupported;
   if (faulted())
     return Result::failed;
   std::swap(folder->names[name_of(replacement, Role::output)], folder->names[name_of(replacement, Role::fresh)]);
@@ -215,7 +229,7 @@ Result rename(const Replacement& replacement, Role from, Role to) {
   const auto at = folder->names.find(name_of(replacement, to));
   const bool over_another = folder->unrefused + 1 == folder->calls && at != folder->names.end() && at->second == "another's";
   folder->raced = folder->raced || ((folder->calls == folder->intruding || over_another) && to == Role::output);
-  if (!folder->ways.renames_over && in_use(replacement, to))
+  if (!folder->ways.shape.renames_over && in_use(replacement, to))
     return Result::failed;
   move(name_of(replacement, from), name_of(replacement, to));
   return Result::done;
@@ -230,10 +244,24 @@ Result rename_new(const Replacement& replacement, Role from, Role to) {
     errno = EINVAL;
     return Result::unsupported;
   }
-  if (in_use(replacement, to))
-    return Result::taken;
+  if (in_use(replacement, to)) {
+    if (!folder->ways.shape.borne)
+      return Result::taken;
+    // As MS-DOS refuses a name in use: in the words it uses for a folder it may not change.
+    errno = EACCES;
+    return Result::denied;
+  }
   move(name_of(replacement, from), name_of(replacement, to));
   return Result::done;
+}
+
+bool borne(const Replacement& replacement, Role role) {
+  // A question that fails tells nothing; after a refusal, the run says the refusal's reason.
+  if (faulted()) {
+    folder->reason = EACCES;
+    return false;
+  }
+  return exists(name_of(replacement, role));
 }
 
 Result remove(const Replacement& replacement, Role role) {
@@ -245,15 +273,15 @@ Result remove(const Replacement& replacement, Role role) {
 
 bool is_old(const Replacement& replacement, Role role) {
   const auto at = folder->names.find(name_of(replacement, role));
-  if (at != folder->names.end() && at->second == folder->old[replacement.place.name])
+  if (at != folder->names.end() && at->second == folder->old[replacement.target.name])
     return true;
   errno = ESTALE;
   return false;
 }
 
-const char* shown(const Replacement& replacement, Role role) {
+const char* shown(const Replacement& replacement, Role role, NameNumber number) {
   static std::string name;
-  name = name_of(replacement, role);
+  name = name_of(replacement, role, number);
   return name.c_str();
 }
 
@@ -261,32 +289,34 @@ void set_error(int code) {
   errno = code;
 }
 
-/// The table over the folder, with the ways that `ways` offers.
-Primitives primitives_for(const Ways& ways) {
-  Primitives table{};
-  table.examine = examine;
-  table.number = number;
-  table.make = make;
-  table.make_like = make_like;
-  table.finish_like = finish_like;
-  table.can_move = can_move;
-  table.close = close;
-  table.close_old = ways.close_old ? close_old : nullptr;
-  table.exchange = ways.exchange ? exchange : nullptr;
-  table.replace = ways.replace ? replace : nullptr;
-  table.link = ways.link ? link : nullptr;
-  table.rename = rename;
-  table.rename_new = rename_new;
-  table.remove = remove;
-  table.is_old = is_old;
-  table.shown = shown;
-  table.set_error = set_error;
-  table.start_flush = start_flush;
-  table.flush = flush;
-  table.flush_folder = flush_folder;
-  table.renames_over = ways.renames_over;
-  return table;
-}
+/// The table over the folder, with the entries of `shape`.
+template <Shape shape>
+constexpr Primitives table{
+    .examine = examine,
+    .number = number,
+    .borne = shape.borne ? borne : nullptr,
+    .make = make,
+    .make_like = make_like,
+    .finish_like = finish_like,
+    .ready_in_place = nullptr,
+    .can_move = can_move,
+    .close = close,
+    .close_old = shape.close_old ? close_old : nullptr,
+    .exchange = shape.exchange ? exchange : nullptr,
+    .replace = shape.replace ? replace : nullptr,
+    .link = shape.link ? link : nullptr,
+    .rename = rename,
+    .rename_new = rename_new,
+    .remove = remove,
+    .is_old = is_old,
+    .shown = shown,
+    .release = nullptr,
+    .set_error = set_error,
+    .start_flush = start_flush,
+    .flush = flush,
+    .flush_folder = flush_folder,
+    .renames_over = shape.renames_over,
+};
 
 /// What one run over the folder gave.
 struct Outcome {
@@ -300,12 +330,16 @@ struct Outcome {
 /// The outputs of a run: their names, and the bytes a run writes into each.
 const std::vector<std::string> outputs = {"a", "b", "c"};
 
-/// Runs the replacement of every output as the run does, through the steps that the run calls:
-/// each new file made and written, finished, secured and put in place with the others; on a
-/// failure every new file left is dropped, twice, as a run that fails at its end may.
+/// Runs the replacement of every output as the run does, through the steps that the run calls,
+/// over the table of `shape`: each new file made and written, finished, secured and put in place
+/// with the others; on a failure every new file left is dropped, twice, as a run that fails at
+/// its end may.
+template <Shape shape>
 Outcome replace_all() {
+  using Run = Steps<table<shape>>;
   std::vector<Replacement> replacements(outputs.size());
   std::vector<File> held;
+  held.reserve(outputs.size());
   // Where nothing bears the name, the run holds no file there.
   for (const std::string& name : outputs)
     held.push_back(exists(name) ? File{static_cast<std::intptr_t>(name[0])} : File{});
@@ -316,29 +350,29 @@ Outcome replace_all() {
   const auto said = [&] {
     for (const Replacement& replacement : replacements) {
       for (std::size_t at = 0; at < replacement.left_count; ++at)
-        outcome.left[shown_name(replacement, replacement.left[at])] = replacement.left[at].holds;
+        outcome.left[Run::shown_name(replacement, replacement.left[at])] = replacement.left[at].holds;
     }
   };
   const auto abandon = [&] {
     outcome.reason = errno;
-    abandon_all(pending);
-    abandon_all(pending);
+    Run::abandon_all(pending);
+    Run::abandon_all(pending);
     said();
     return outcome;
   };
   for (std::size_t at = 0; at < outputs.size(); ++at) {
-    if (!begin_replacement(outputs[at].c_str(), held[at], replacements[at]))
+    if (!Run::begin_replacement(outputs[at].c_str(), held[at], replacements[at]))
       return abandon();
     folder->names[name_of(replacements[at], Role::fresh)] = "new " + outputs[at];
     folder->in_memory.insert("new " + outputs[at]);
   }
   for (std::size_t at = 0; at < outputs.size(); ++at) {
-    if (!finish_replacement(held[at], replacements[at]))
+    if (!Run::finish_replacement(held[at], replacements[at]))
       return abandon();
   }
-  if (secure_all(pending) != no_output)
+  if (Run::secure_all(pending) != no_output)
     return abandon();
-  const Committed committed = commit_all(pending);
+  const Committed committed = Run::commit_all(pending);
   if (committed.failed != no_output) {
     outcome.every_one_back = committed.not_put_back == 0;
     return abandon();
@@ -349,11 +383,12 @@ Outcome replace_all() {
   return outcome;
 }
 
-/// Puts the table over the folder, with the ways that `ways` offers, under the steps.
-void use_table(const Ways& ways) {
-  static Primitives table;
-  table = primitives_for(ways);
-  primitives = &table;
+/// The folder's ways as `row` says, over the table of `shape`.
+template <Shape shape>
+Ways way(Ways row) {
+  row.shape = shape;
+  row.replace_all = replace_all<shape>;
+  return row;
 }
 
 /// What the folder holds before a run: "old NAME" at each output's name where `old_files`, else nothing.
@@ -368,15 +403,11 @@ std::map<std::string, std::string> old_outputs(bool old_files) {
 
 class Replace : public testing::TestWithParam<Ways> {
  protected:
-  void TearDown() override {
-    primitives = &platform_primitives;
-    folder = nullptr;
-  }
+  void TearDown() override { folder = nullptr; }
 };
 
 TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
   const Ways ways = GetParam();
-  use_table(ways);
   // Over old files; with files of the user's under the names the run tries first, which it
   // must pass by and leave alone; and where no file was, whose names the run never fills but
   // with a whole new file.
@@ -398,9 +429,9 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
     unsigned failures = 0;
     for (unsigned failing = 1;; ++failing) {
       ASSERT_LT(failing, 500U) << "the calls never ran out";
-      Folder here{ways, start, 0, failing, 0, 0, 0, start};
+      Folder here{.ways = ways, .names = start, .failing = failing, .old = start};
       folder = &here;
-      const Outcome outcome = replace_all();
+      const Outcome outcome = ways.replace_all();
       static const char* const befores[] = {"over old files", "names in the way", "where no file was"};
       SCOPED_TRACE(std::string(ways.what) + ", call " + std::to_string(failing) + " failing, " + befores[static_cast<int>(before)]);
       if (here.calls < failing) {
@@ -434,15 +465,13 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
 
 TEST_P(Replace, PowerLostAtAnyMomentLeavesEachOutputOldOrNew) {
   const Ways ways = GetParam();
-  use_table(ways);
   for (const bool old_files : {true, false}) {
     const std::map<std::string, std::string> start = old_outputs(old_files);
     for (unsigned power_off = 1;; ++power_off) {
       ASSERT_LT(power_off, 500U) << "the calls never ran out";
-      Folder here{ways, start, 0, 0, 0, 0, 0, start};
-      here.power_off = power_off;
+      Folder here{.ways = ways, .names = start, .old = start, .power_off = power_off};
       folder = &here;
-      const Outcome outcome = replace_all();
+      const Outcome outcome = ways.replace_all();
       ASSERT_TRUE(outcome.succeeded);
       // Past the last call: the power goes once the run has said it succeeded.
       const bool after = here.calls < power_off;
@@ -460,7 +489,7 @@ TEST_P(Replace, PowerLostAtAnyMomentLeavesEachOutputOldOrNew) {
         } else if (old_files) {
           // Where the old file must be moved aside before the new one takes its name, the name
           // leads nowhere for that moment, and the old bytes are under the aside name.
-          EXPECT_FALSE(ways.exchange || ways.link) << name << " is gone";
+          EXPECT_FALSE(ways.shape.exchange || ways.shape.link) << name << " is gone";
           bool aside = false;
           for (const auto& [file, bytes] : here.on_disk)
             aside = aside || bytes == "old " + name;
@@ -475,16 +504,15 @@ TEST_P(Replace, PowerLostAtAnyMomentLeavesEachOutputOldOrNew) {
 
 TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
   const Ways ways = GetParam();
-  if (ways.close_old)
+  if (ways.shape.close_old)
     GTEST_SKIP() << "MS-DOS runs no other program meanwhile";
-  use_table(ways);
   for (const bool old_files : {true, false}) {
   const std::map<std::string, std::string> start = old_outputs(old_files);
   for (unsigned intruding = 1;; ++intruding) {
     ASSERT_LT(intruding, 500U) << "the calls never ran out";
-    Folder here{ways, start, 0, 0, 0, 0, intruding, start};
+    Folder here{.ways = ways, .names = start, .intruding = intruding, .old = start};
     folder = &here;
-    const Outcome outcome = replace_all();
+    const Outcome outcome = ways.replace_all();
     if (here.calls < intruding)
       break;
     SCOPED_TRACE(std::string(ways.what) + ", another's file at b before call " + std::to_string(intruding) +
@@ -510,19 +538,18 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
 
 TEST_P(Replace, TwoFailedCallsLoseNothingAndLeaveNothingUnsaid) {
   const Ways ways = GetParam();
-  use_table(ways);
   std::map<std::string, std::string> start;
   for (const std::string& name : outputs)
     start[name] = "old " + name;
-  Folder clean{ways, start, 0, 0, 0, 0, 0, start};
+  Folder clean{.ways = ways, .names = start, .old = start};
   folder = &clean;
-  ASSERT_TRUE(replace_all().succeeded);
+  ASSERT_TRUE(ways.replace_all().succeeded);
   const unsigned calls = clean.calls;
   for (unsigned failing = 1; failing <= calls; ++failing) {
     for (unsigned failing_too = failing + 1; failing_too <= calls + 8; ++failing_too) {
-      Folder here{ways, start, 0, failing, failing_too, 0, 0, start};
+      Folder here{.ways = ways, .names = start, .failing = failing, .failing_too = failing_too, .old = start};
       folder = &here;
-      const Outcome outcome = replace_all();
+      const Outcome outcome = ways.replace_all();
       SCOPED_TRACE(std::string(ways.what) + ", calls " + std::to_string(failing) + " and " + std::to_string(failing_too) + " failing");
       // Every old file's bytes are somewhere, unless its new file took its place.
       for (const std::string& name : outputs) {
@@ -538,12 +565,13 @@ TEST_P(Replace, TwoFailedCallsLoseNothingAndLeaveNothingUnsaid) {
         const auto told = outcome.left.find(file);
         ASSERT_NE(told, outcome.left.end()) << file << " holds \"" << bytes << "\" and was not named";
         const Holds holds = told->second;
-        if (bytes.starts_with("old "))
+        if (bytes.starts_with("old ")) {
           EXPECT_TRUE(holds == Holds::old_bytes || holds == Holds::only_old_bytes) << file;
-        else if (bytes.starts_with("new "))
+        } else if (bytes.starts_with("new ")) {
           EXPECT_EQ(holds, Holds::new_bytes) << file;
-        else
+        } else {
           EXPECT_EQ(holds, Holds::nothing) << file;
+        }
         // A copy said to be one that may be removed is one whose output holds its old or new bytes.
         if (holds == Holds::old_bytes) {
           const std::string output = bytes.substr(4);
@@ -558,14 +586,15 @@ TEST_P(Replace, TwoFailedCallsLoseNothingAndLeaveNothingUnsaid) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, Replace,
-    testing::Values(Ways{.what = "exchange", .exchange = true, .link = true},
-                    Ways{.what = "links, no exchange", .link = true},
-                    Ways{.what = "links, renames that cannot refuse to replace", .link = true, .refuses_replace = false},
-                    Ways{.what = "renames only", .renames_over = true},
-                    Ways{.what = "replace keeping a backup", .replace = true},
-                    Ways{.what = "replace that stops halfway", .replace = true, .half = true},
-                    Ways{.what = "replace not supported", .replace = true, .replace_fails = true},
-                    Ways{.what = "renames that never replace, closed first", .renames_over = false, .close_old = true}),
+    testing::Values(way<Shape{.exchange = true, .link = true}>({.what = "exchange"}),
+                    way<Shape{.link = true}>({.what = "links, no exchange"}),
+                    way<Shape{.link = true}>({.what = "links, renames that cannot refuse to replace", .refuses_replace = false}),
+                    way<Shape{.renames_over = true}>({.what = "renames only"}),
+                    way<Shape{.replace = true}>({.what = "replace keeping a backup"}),
+                    way<Shape{.replace = true}>({.what = "replace that stops halfway", .half = true}),
+                    way<Shape{.replace = true}>({.what = "replace not supported", .replace_fails = true}),
+                    way<Shape{.renames_over = false, .close_old = true, .borne = true}>(
+                        {.what = "renames that never replace, closed first, names asked first"})),
     [](const testing::TestParamInfo<Ways>& way) {
       std::string name;
       for (const char* at = way.param.what; *at != '\0'; ++at) {

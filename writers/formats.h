@@ -177,8 +177,8 @@ inline char* win16_usual(char* to, const UsualEntry& entry) {
   copy_piece(to, win16_key);
   char* const number_end = to + win16_key.length + entry.number.digits;
   store_word(number_end - 9, entry.number.before);
-  // The last digit from the Win32 script's word, which it leads: a word of its own would be
-  // one more to keep in a register.
+  // The last digit from the Win32 script's word, which it leads: one word serves both scripts,
+  // one value fewer for a run of usual lines to carry.
   number_end[-1] = keys::byte_of(entry.number.last, 0);
   std::memcpy(number_end, " = ", 4);
   std::memcpy(number_end + 3, entry.text, short_text);
@@ -245,9 +245,9 @@ inline void nothing_at_end(Stream& /*out*/, unsigned long /*entries*/) {}
 
 namespace detail {
 
-// Read at compile time only, through format<at>: a table kept for run time would hold its
-// writers' addresses, and a writer whose address is taken is no longer inlined into the loop
-// over the entries.
+// Read at compile time only, through format<at>: each writer is then named where its entries
+// are laid down, for the loop over the entries to take in whole, where a table kept for run
+// time would hold the writers' addresses and be called through them (doc/performance.md).
 inline constexpr std::array formats = {
     Format{{"ipmsg32.reg", &open_win32, &write_win32}, win32_header, win32_entry, win32_usual, win32_most, nothing_at_end},
     Format{{"ipmsg16.reg", &open_win16, &write_win16}, win16_header, win16_entry, win16_usual, win16_most, nothing_at_end},

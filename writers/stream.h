@@ -95,8 +95,8 @@ inline char* copy_short(char* to, std::string_view bytes) {
 }
 
 /// A constant text of the setup files, padded with zeros to whole pieces of 16 bytes for copy_piece().
-// Copied at its exact size, a key's text becomes a string instruction, which takes longer to
-// start than the copy itself.
+// Copied in whole pieces, each a move of fixed size as a short copy is, rather than at its exact
+// size, which may cost more to start than a key's few bytes take to move (doc/performance.md).
 template <std::size_t size>
 struct Piece {
   static constexpr std::size_t length = size - 1;  ///< without the closing NUL
@@ -114,8 +114,8 @@ template <std::size_t count = 0, std::size_t size>
 inline char* copy_piece(char* to, const Piece<size>& piece) {
   constexpr std::size_t pieces = count == 0 ? Piece<size>::pieces : count;
   static_assert(pieces <= Piece<size>::pieces);
-  // Written out, not as a loop: the compiler would make one copy of the loop, and the string
-  // instruction with it.
+  // Written out, not as a loop: each piece a move of fixed size of its own, as the padding is
+  // meant for, whatever a compiler would make of a loop.
   [&]<std::size_t... at>(std::index_sequence<at...>) {
     (std::memcpy(to + at * short_text, piece.bytes.data() + at * short_text, short_text), ...);
   }(std::make_index_sequence<pieces>());

@@ -31,6 +31,10 @@ inline constexpr std::size_t error_columns = 79;
 /// directory and the current drive for the shell, so the run gives its own back as it ends.
 inline constexpr bool folder_outlives_run = true;
 
+/// Whether identity_of() tells one file from another: FAT gives every file the same, and no other
+/// run goes on meanwhile to lock in another order.
+inline constexpr bool files_have_identity = false;
+
 /// True when the edition may say the message named `name`.
 // MS-DOS has no links, owners, access lists, locks nor concurrent runs, and no call that makes
 // a directory's names durable: these are never said there, and its one segment has no room
@@ -38,8 +42,7 @@ inline constexpr bool folder_outlives_run = true;
 // be no address, as a line of any other text is.
 constexpr bool may_say(std::string_view name) {
   for (const std::string_view never : {"full_width_digit", "in_place_other_names", "in_place_owner", "in_place_attributes", "no_locks",
-                                       "waiting", "waiting_windows", "help_windows", "same_as_output", "left_another",
-                                       "directory_change_windows", "names_not_durable"}) {
+                                       "waiting", "same_as_output", "left_another", "names_not_durable"}) {
     if (name == never)
       return false;
   }

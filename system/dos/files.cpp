@@ -385,6 +385,11 @@ Lock lock_file(File /*output*/, bool /*wait*/) {
 
 void unlock_file(File /*output*/) {}
 
+Lock lock_folder(File& /*folder*/, bool /*wait*/) {
+  // No other run goes on meanwhile: the names need no lock, and nothing is opened to hold one.
+  return Lock::held;
+}
+
 Identity identity_of(File /*file*/) {
   return {};
 }

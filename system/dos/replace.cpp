@@ -7,34 +7,43 @@
 #include "system/dos/calls.h"
 #include "system/dos/files.h"
 #include "system/dos/names.h"
-#include "system/replace.h"
+#include "system/dos/primitives.h"
 
 namespace vornak {
+
+namespace primitive {
 
 namespace {
 
 // The attributes an output's new file takes from the old one; a read-only output never opens.
 constexpr std::uint16_t kept_attributes = dos::hidden | dos::system | dos::archive;
 
-/// The name that `role` stands for. No call of these primitives takes two names besides the
-/// output's, so one buffer serves both: the segment is short of room.
+/// The name that `role`, fresh or aside, stands for beside the output `name`, with `number` in
+/// it. No call of these primitives takes two names besides the output's, so one buffer serves
+/// both: the segment is short of room.
+const char* spelled(const char* name, Role role, NameNumber number) {
+  static char derived[128];
+  dos::derived_name(name, role == Role::fresh ? '$' : '~', number, derived);
+  return derived;
+}
+
+/// The name that `role` stands for, with the number the replacement has for it now.
 const char* name_of(const Replacement& replacement, Role role) {
-  static char name[128];
   if (role == Role::output)
-    return replacement.place.name;
-  const bool fresh = role == Role::fresh;
-  dos::derived_name(replacement.place.name, fresh ? '$' : '~', static_cast<unsigned>(fresh ? replacement.fresh : replacement.aside), name);
-  return name;
+    return replacement.target.name;
+  return spelled(replacement.target.name, role, role == Role::aside ? replacement.aside_number : replacement.fresh_number);
 }
 
-/// True when something bears `name`: a file, a folder or a label.
-bool borne(const char* name) {
+}  // namespace
+
+// Whatever DOS finds attributes of: a file, a folder or a label.
+bool borne(const Replacement& replacement, Role role) {
   std::uint16_t attributes = 0;
-  return dos::get_attributes(name, attributes);
+  return dos::get_attributes(name_of(replacement, role), attributes);
 }
 
-bool examine(const char* name, File output, Place& place, InPlace& why) {
-  place.name = name;
+bool examine(const char* name, File output, Target& target, InPlace& why) {
+  target.name = name;
   why = InPlace::no;
   char path[128];
   // No file stood at the name: the new file is made on the drive the name is on. A label or a
@@ -42,13 +51,13 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   if (!output.is_open()) {
     if (!dos::canonical(name, path))
       return false;
-    place.device = static_cast<std::uint16_t>(path[0] - 'A');
+    target.device = static_cast<std::uint16_t>(path[0] - 'A');
     return true;
   }
   // A character device (NUL, a printer) is written where it is.
-  if (!dos::device_info(static_cast<std::uint16_t>(output.handle), place.device))
+  if (!dos::device_info(static_cast<std::uint16_t>(output.handle), target.device))
     return false;
-  if ((place.device & 0x80) != 0) {
+  if ((target.device & 0x80) != 0) {
     why = InPlace::not_regular;
     return true;
   }
@@ -63,9 +72,9 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
     return false;
   }
   // Made with the old file's attributes: DOSBox sets none on a file that exists.
-  if (!dos::get_attributes(name, place.attributes))
+  if (!dos::get_attributes(name, target.attributes))
     return false;
-  place.attributes &= kept_attributes;
+  target.attributes &= kept_attributes;
   return true;
 }
 
@@ -74,16 +83,11 @@ NameNumber number(Role /*role*/, unsigned attempt) {
 }
 
 Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
-  const char* const fresh = name_of(replacement, role);
-  // Asked first: DOSBox's FAT driver makes a second entry of the name beside a folder's, which
-  // damages the disk, where DOS refuses.
-  if (borne(fresh))
-    return Result::taken;
   std::uint16_t opened = 0;
   // Function 5Bh fails where anything bears the name: a file of the user's is never touched.
-  if (dos::create_new(fresh, replacement.place.attributes, opened)) {
+  if (dos::create_new(name_of(replacement, role), replacement.target.attributes, opened)) {
     made.handle = opened;
-    dos::watch_writes(made, replacement.place.device, 0);
+    dos::watch_writes(made, replacement.target.device, 0);
     return Result::done;
   }
   if (dos::error() == dos::file_exists)
@@ -101,7 +105,7 @@ bool ready_in_place(const Replacement& replacement, File output) {
   const auto at = static_cast<std::uint16_t>(output.handle);
   if (!dos::seek(at, dos::from_end, 0, size) || !dos::seek(at, dos::from_start, 0, start))
     return false;
-  dos::watch_writes(output, replacement.place.device, size);
+  dos::watch_writes(output, replacement.target.device, size);
   return true;
 }
 
@@ -117,19 +121,15 @@ Result rename_new(const Replacement& replacement, Role from, Role to) {
   if (rename(replacement, from, to) == Result::done)
     return Result::done;
   // DOS gives the same "access denied" for a name in use as for a folder it may not change.
-  const std::uint16_t reason = dos::error();
-  if (reason == dos::access_denied && borne(name_of(replacement, to)))
-    return Result::taken;
-  dos::fail_with(reason);
-  return Result::failed;
+  return dos::error() == dos::access_denied ? Result::denied : Result::failed;
 }
 
 Result remove(const Replacement& replacement, Role role) {
   return dos::remove(name_of(replacement, role)) ? Result::done : Result::failed;
 }
 
-const char* shown(const Replacement& replacement, Role role) {
-  return name_of(replacement, role);
+const char* shown(const Replacement& replacement, Role role, NameNumber number) {
+  return spelled(replacement.target.name, role, number);
 }
 
 void set_error(int code) {
@@ -142,7 +142,7 @@ bool flush(File file) {
   return dos::flush(static_cast<std::uint16_t>(file.handle));
 }
 
-bool flush_folder(const Place& /*place*/) {
+bool flush_folder(const Target& /*target*/) {
   // The renames' directory sectors stay in DOS's buffers, or in a disk cache such as SMARTDRV's,
   // until they are needed for something else. One disk reset, which every such cache honours,
   // writes out every buffer of every drive and returns once they are on the disks: it costs a
@@ -150,27 +150,6 @@ bool flush_folder(const Place& /*place*/) {
   return dos::reset_disks();
 }
 
-}  // namespace
-
-const Primitives platform_primitives = {
-    examine, number, make,
-    nullptr,  // make_like: the attributes are given as the file is made
-    nullptr,  // finish_like: writes take nothing from a file
-    ready_in_place,
-    nullptr,  // can_move: nothing else runs that could hold the file
-    close_file,
-    close_old,
-    nullptr,  // exchange
-    nullptr,  // replace
-    nullptr,  // link: FAT has none
-    rename, rename_new, remove,
-    nullptr,  // is_old: no other program runs meanwhile
-    shown,
-    nullptr,  // release: nothing is held
-    set_error,
-    nullptr,  // start_flush: DOS starts no write to leave running; the commit writes and waits at once
-    flush, flush_folder,
-    false,
-};
+}  // namespace primitive
 
 }  // namespace vornak

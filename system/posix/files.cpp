@@ -157,6 +157,11 @@ bool change_folder(const char* name) {
   return posix::chdir(name) == 0;
 }
 
+bool give_folder_back() {
+  // The current folder is the process's own and ends with it: there is nothing to give back.
+  return true;
+}
+
 bool wait_for_list(File list) {
   Kind status;
   if (!kind_of(fd(list), status))

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "system/posix/calls.h"
+#include "system/posix/primitives.h"
 
 namespace vornak {
 
@@ -46,9 +47,9 @@ ssize_t attribute_names(int of, char (&names)[65536]) {
 
 /// True when the old file `fd` has an access control list, which a rename would drop.
 // Told by the names learn_likeness() listed; asked of the file where they could not be listed.
-bool has_access_list(int fd, const Place& place) {
-  if (place.listed)
-    return listed(old_names, static_cast<ssize_t>(place.attributes), "system.posix_acl_access");
+bool has_access_list(int fd, const Target& target) {
+  if (target.listed)
+    return listed(old_names, static_cast<ssize_t>(target.attributes), "system.posix_acl_access");
   return posix::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
 }
 
@@ -82,17 +83,17 @@ Likeness copy_attribute(int from, int to, const char* name) {
   return likeness(posix::fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) == 0);
 }
 
-/// Gives `to` the extended attributes of `from`, as learn_likeness() listed them in `place`, and
+/// Gives `to` the extended attributes of `from`, as learn_likeness() listed them in `target`, and
 /// no others: none that the folder gave it (a default access control list), which would let
 /// others read what the old file kept from them.
-Likeness copy_attributes(int from, int to, const Place& place) {
+Likeness copy_attributes(int from, int to, const Target& target) {
   static char made_names[65536];
   const char* const names = old_names;
-  if (!place.listed) {
-    errno = place.attributes_error;
+  if (!target.listed) {
+    errno = target.attributes_error;
     return likeness(false);
   }
-  const auto length = static_cast<ssize_t>(place.attributes);
+  const auto length = static_cast<ssize_t>(target.attributes);
   for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
     if (own_label(name))
       continue;
@@ -140,7 +141,7 @@ bool give_mode(mode_t mode, int to) {
 /// Gives the new file `fresh` the owner and group of the old file as learn_likeness() found
 /// them, or says `why` it cannot; false on a passing failure, with the reason.
 // The new file's own are asked, not the run's: a set-group-ID folder gives its group to new files.
-bool give_owner(const Place& old, int fresh, InPlace& why) {
+bool give_owner(const Target& old, int fresh, InPlace& why) {
   struct stat made_status {};
   if (posix::fstat(fresh, &made_status) != 0)
     return false;
@@ -156,64 +157,64 @@ bool give_owner(const Place& old, int fresh, InPlace& why) {
 /// it; false on a passing failure, with the reason.
 // What the run may not give (the bits of another's file, a capability without CAP_SETFCAP) a
 // write in place takes, as the kernel means it to: the bytes are written, and the run succeeds.
-bool give_back(const Place& place, int to) {
+bool give_back(const Target& target, int to) {
   // Nothing kept: a device, a pipe, or no old file.
-  if (place.mode == 0)
+  if (target.mode == 0)
     return true;
-  if ((place.mode & (S_ISUID | S_ISGID)) != 0) {
+  if ((target.mode & (S_ISUID | S_ISGID)) != 0) {
     // Asked first: a file whose writes left its bits has nothing to be given.
     struct stat now {};
     if (posix::fstat(to, &now) != 0)
       return false;
-    if ((now.st_mode & 07777) != (place.mode & 07777) && !give_mode(place.mode, to) && !lasting(errno))
+    if ((now.st_mode & 07777) != (target.mode & 07777) && !give_mode(target.mode, to) && !lasting(errno))
       return false;
   }
-  return place.kept_capability_size == 0 ||
-         posix::fsetxattr(to, "security.capability", place.kept_capability, place.kept_capability_size, 0) == 0 ||
+  return target.kept_capability_size == 0 ||
+         posix::fsetxattr(to, "security.capability", target.kept_capability, target.kept_capability_size, 0) == 0 ||
          lasting(errno);
 }
 
 }  // namespace
 
-bool keep_for_in_place(int fd, const struct stat& status, Place& place) {
+bool keep_for_in_place(int fd, const struct stat& status, Target& target) {
   // Read now, before the first write: the kernel drops the capability at once.
-  place.mode = status.st_mode;
-  place.kept_capability_size = 0;
-  const ssize_t size = posix::fgetxattr(fd, "security.capability", place.kept_capability, sizeof place.kept_capability);
+  target.mode = status.st_mode;
+  target.kept_capability_size = 0;
+  const ssize_t size = posix::fgetxattr(fd, "security.capability", target.kept_capability, sizeof target.kept_capability);
   if (size >= 0) {
-    place.kept_capability_size = static_cast<std::size_t>(size);
+    target.kept_capability_size = static_cast<std::size_t>(size);
     return true;
   }
   // None, or none that the file system or the run's rights let it see: nothing to give back.
   return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EPERM || errno == EACCES;
 }
 
-bool learn_likeness(int fd, const struct stat& status, Place& place, InPlace& why) {
+bool learn_likeness(int fd, const struct stat& status, Target& target, InPlace& why) {
   // Listed once, for the copy of the attributes too.
   const ssize_t names = attribute_names(fd, old_names);
-  place.listed = names >= 0;
-  place.attributes_error = place.listed ? 0 : errno;
-  place.attributes = place.listed ? static_cast<std::size_t>(names) : 0;
-  place.capability = listed(old_names, static_cast<ssize_t>(place.attributes), "security.capability");
+  target.listed = names >= 0;
+  target.attributes_error = target.listed ? 0 : errno;
+  target.attributes = target.listed ? static_cast<std::size_t>(names) : 0;
+  target.capability = listed(old_names, static_cast<ssize_t>(target.attributes), "security.capability");
   // Asked only of a file that has one: any output may yet be written in place, whose writes drop it.
-  if (place.capability && !keep_for_in_place(fd, status, place))
+  if (target.capability && !keep_for_in_place(fd, status, target))
     return false;
-  place.mode = status.st_mode;
-  if (has_access_list(fd, place)) {
+  target.mode = status.st_mode;
+  if (has_access_list(fd, target)) {
     why = InPlace::access_list;
     return true;
   }
-  place.owner = status.st_uid;
-  place.group = status.st_gid;
+  target.owner = status.st_uid;
+  target.group = status.st_gid;
   why = InPlace::no;
   return true;
 }
 
-bool make_like(const Replacement& replacement, File output, File made, InPlace& why) {
+bool primitive::make_like(const Replacement& replacement, File output, File made, InPlace& why) {
   const int old = static_cast<int>(output.handle);
   const int fresh = static_cast<int>(made.handle);
   // The old file as examine() found it, moments ago.
-  const Place& status = replacement.place;
+  const Target& status = replacement.target;
   why = InPlace::no;
   // Owner and group first: a change of owner clears the set-user-ID and set-group-ID bits.
   if (!give_owner(status, fresh, why))
@@ -237,18 +238,18 @@ bool make_like(const Replacement& replacement, File output, File made, InPlace& 
   return true;
 }
 
-bool finish_like(const Replacement& replacement, File output, File made) {
+bool primitive::finish_like(const Replacement& replacement, File output, File made) {
   if (replacement.in_place != InPlace::no)
-    return give_back(replacement.place, static_cast<int>(made.handle));
+    return give_back(replacement.target, static_cast<int>(made.handle));
   const int old = static_cast<int>(output.handle);
   const int fresh = static_cast<int>(made.handle);
   // A write by a run without the right to keep them clears the set-user-ID and set-group-ID
   // bits, and every write drops the file's capabilities: both are given again, at the end.
   // A file that had neither has nothing to be given again.
-  const Place& place = replacement.place;
-  if (place.listed && !place.capability && (place.mode & (S_ISUID | S_ISGID)) == 0)
+  const Target& target = replacement.target;
+  if (target.listed && !target.capability && (target.mode & (S_ISUID | S_ISGID)) == 0)
     return true;
-  if (!give_mode(place.mode, fresh))
+  if (!give_mode(target.mode, fresh))
     return false;
   const Likeness capability = copy_attribute(old, fresh, "security.capability");
   return capability == Likeness::same;

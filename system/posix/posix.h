@@ -12,10 +12,9 @@ namespace vornak {
 
 // The state that every run touches, however short, is placed in the data section
 // ([[gnu::section(".data")]] where it starts as zeros), not among the zeros of .bss: the data
-// section ends in a page that the loader has already written, where each page of .bss costs
-// a page fault when it is first touched, and two where it is read first. For a short run
-// those faults are a good part of what it spends beyond its system calls. The buffers and the
-// state of rarer cases stay in .bss.
+// section ends in a page that the loader has already written, where each page of .bss is
+// faulted in when it is first touched, which a short run, with few system calls, would feel
+// (doc/performance.md). The buffers and the state of rarer cases stay in .bss.
 
 /// Writes some of `bytes` to the descriptor `to`, again after a signal that asks no stop: how many, 0 on a failure.
 std::size_t write_fd(int to, const char* bytes, std::size_t size, const char* call);

@@ -18,42 +18,50 @@
 #include "system/posix/calls.h"
 #include "system/posix/likeness.h"
 #include "system/posix/posix.h"
-#include "system/replace.h"
+#include "system/posix/primitives.h"
 
 namespace vornak {
 
+namespace primitive {
+
 namespace {
 
-/// The name that `role` stands for in `replacement`, built in one of three buffers, so that a
-/// call may take two names at once.
-const char* name_of(const Replacement& replacement, Role role) {
+/// The name that `role` stands for in `replacement`, with `number` as the role's own number,
+/// built in one of three buffers, so that a call may take two names at once.
+const char* name_of(const Replacement& replacement, Role role, NameNumber number) {
   static char names[3][NAME_MAX + 1];
   if (role == Role::output)
-    return replacement.place.name;
+    return replacement.target.name;
   char* const name = names[static_cast<int>(role)];
-  const std::size_t base = std::strlen(replacement.place.name);
+  const std::size_t base = std::strlen(replacement.target.name);
   name[0] = '.';
-  std::memcpy(name + 1, replacement.place.name, base);
+  std::memcpy(name + 1, replacement.target.name, base);
   char* at = name + 1 + base;
   *at++ = '.';
-  std::uint64_t mix = replacement.fresh;
+  // The aside name is the new file's with a suffix: it keeps the new file's number.
+  std::uint64_t mix = role == Role::fresh ? number : replacement.fresh_number;
   for (int digit = 0; digit < 6; ++digit, mix /= 36)
     *at++ = "0123456789abcdefghijklmnopqrstuvwxyz"[mix % 36];
   if (role == Role::aside) {
     std::memcpy(at, ".old", 4);
     at += 4;
-    if (replacement.aside > 0)
-      at += std::snprintf(at, 8, "%u", static_cast<unsigned>(replacement.aside % 1000000));
+    if (number > 0)
+      at += std::snprintf(at, 8, "%u", static_cast<unsigned>(number % 1000000));
   }
   *at = '\0';
   return name;
+}
+
+/// The name that `role` stands for in `replacement`, with the number it has for the role now.
+const char* name_of(const Replacement& replacement, Role role) {
+  return name_of(replacement, role, role == Role::aside ? replacement.aside_number : replacement.fresh_number);
 }
 
 /// Room a name needs beyond the output's: the point, the random part and the aside suffix.
 constexpr std::size_t name_room = 1 + 1 + 6 + 4 + 6;
 
 int folder_of(const Replacement& replacement) {
-  return replacement.place.folder;
+  return replacement.target.folder;
 }
 
 void close_folder(int& folder) {
@@ -64,9 +72,9 @@ void close_folder(int& folder) {
 
 /// Follows the links of `name` to the file it finally leads to, as a folder and a name in it,
 /// without building a path that could outgrow PATH_MAX.
-bool final_place(const char* name, Place& place) {
+bool final_target(const char* name, Target& target) {
   static char current[PATH_MAX];
-  static char target[PATH_MAX];
+  static char leads_to[PATH_MAX];
   if (std::strlen(name) >= sizeof current) {
     errno = ENAMETOOLONG;
     return false;
@@ -100,27 +108,27 @@ bool final_place(const char* name, Place& place) {
     }
     if (std::strlen(base) + name_room > NAME_MAX)
       return give_up(ENAMETOOLONG);
-    const ssize_t length = posix::readlinkat(dir, base, target, sizeof target - 1);
+    const ssize_t length = posix::readlinkat(dir, base, leads_to, sizeof leads_to - 1);
     if (length < 0) {
       if (errno != EINVAL)
         return give_up(errno);
-      place.folder = dir;
-      std::strcpy(place.name, base);
+      target.folder = dir;
+      std::strcpy(target.name, base);
       return true;
     }
-    target[length] = '\0';
+    leads_to[length] = '\0';
     // A relative target is read from the link's folder, which `dir` now is.
-    std::memmove(current, target, static_cast<std::size_t>(length) + 1);
+    std::memmove(current, leads_to, static_cast<std::size_t>(length) + 1);
   }
   return give_up(ELOOP);
 }
 
-/// The folder of `place` open for a question that a descriptor which only names it cannot take;
+/// The folder of `target` open for a question that a descriptor which only names it cannot take;
 /// -1, with the reason, when it cannot be opened.
 // The current folder is open already where the run holds its lock: it is not opened again.
-int open_folder(const Place& place) {
-  const int held = place.folder == AT_FDCWD ? current_folder() : -1;
-  return held >= 0 ? held : open_at(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int open_folder(const Target& target) {
+  const int held = target.folder == AT_FDCWD ? current_folder() : -1;
+  return held >= 0 ? held : open_at(target.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 /// Closes what open_folder() opened, the run's lock left held.
@@ -131,13 +139,13 @@ void close_opened_folder(int folder) {
 
 /// True when the folder keeps every name it holds (append-only or immutable): no new file could
 /// take an old one's place there, and none may be left behind.
-bool fixed_folder(const Place& place) {
+bool fixed_folder(const Target& target) {
   // The current folder, where every output not behind a link is, is asked once a run.
   static int current = -1;  // 1 fixed, 0 not, -1 not yet known
-  const bool here = place.folder == AT_FDCWD;
+  const bool here = target.folder == AT_FDCWD;
   if (here && current >= 0)
     return current == 1;
-  const int folder = open_folder(place);
+  const int folder = open_folder(target);
   if (folder < 0)
     return false;
   int flags = 0;
@@ -151,12 +159,12 @@ bool fixed_folder(const Place& place) {
   return fixed;
 }
 
-/// Finds the folder and the name of the file that `name` finally leads to, in `place`, and checks
+/// Finds the folder and the name of the file that `name` finally leads to, in `target`, and checks
 /// that it is the old file `fd` of `status`, open as the run found it; false when it is not or
 /// that cannot be told.
 // Calls as the links decide: a look at the name where the check after the lock made none, and
 // where it is a link, one readlinkat for each link on the way and one open for each folder.
-bool find_place(const char* name, int fd, const struct stat& status, Place& place) {
+bool find_target(const char* name, int fd, const struct stat& status, Target& target) {
   struct stat final_status {};
   bool found = false;
   // A name in the current folder that is no link is its own place: one call tells.
@@ -170,38 +178,40 @@ bool find_place(const char* name, int fd, const struct stat& status, Place& plac
       found = posix::fstatat(AT_FDCWD, name, &final_status, AT_SYMLINK_NOFOLLOW) == 0;
     }
     if (!found || !S_ISLNK(final_status.st_mode)) {
-      place.folder = AT_FDCWD;
-      std::strcpy(place.name, name);
+      target.folder = AT_FDCWD;
+      std::strcpy(target.name, name);
     }
   }
   if (!plain || (found && S_ISLNK(final_status.st_mode))) {
     // Beside the file that a link finally leads to, so that the link stays a link.
-    if (!final_place(name, place))
+    if (!final_target(name, target))
       return false;
-    found = posix::fstatat(place.folder, place.name, &final_status, AT_SYMLINK_NOFOLLOW) == 0;
+    found = posix::fstatat(target.folder, target.name, &final_status, AT_SYMLINK_NOFOLLOW) == 0;
   }
   if (!found || !same_inode(final_status, status)) {
     // Where the name led elsewhere, errno still holds the EINVAL by which readlinkat said the
     // last name was no link: the reason is that the file moved.
     const int error = found ? ESTALE : errno;
-    close_folder(place.folder);
+    close_folder(target.folder);
     errno = error;
     return false;
   }
-  place.device = status.st_dev;
-  place.inode = status.st_ino;
+  target.device = status.st_dev;
+  target.inode = status.st_ino;
   return true;
 }
+
+}  // namespace
 
 // Several steps, each asked only where the one before leaves the question open: what the old
 // file is, what it is besides its bytes (likeness.h), where its name finally leads, and whether
 // that folder takes new files.
-bool examine(const char* name, File output, Place& place, InPlace& why) {
+bool examine(const char* name, File output, Target& target, InPlace& why) {
   if (!output.is_open()) {
     // Nothing bears the name, which is in the current folder: no link leads elsewhere.
-    place.folder = AT_FDCWD;
-    std::strcpy(place.name, name);
-    why = fixed_folder(place) ? InPlace::folder : InPlace::no;
+    target.folder = AT_FDCWD;
+    std::strcpy(target.name, name);
+    why = fixed_folder(target) ? InPlace::folder : InPlace::no;
     return true;
   }
   struct stat status {};
@@ -215,15 +225,15 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   }
   if (status.st_nlink != 1) {
     why = InPlace::other_names;
-    return keep_for_in_place(fd, status, place);
+    return keep_for_in_place(fd, status, target);
   }
-  if (!learn_likeness(fd, status, place, why))
+  if (!learn_likeness(fd, status, target, why))
     return false;
   if (why != InPlace::no)
     return true;
-  if (!find_place(name, fd, status, place))
+  if (!find_target(name, fd, status, target))
     return false;
-  why = fixed_folder(place) ? InPlace::folder : InPlace::no;
+  why = fixed_folder(target) ? InPlace::folder : InPlace::no;
   return true;
 }
 
@@ -241,9 +251,13 @@ NameNumber number(Role role, unsigned attempt) {
   return static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(process) << 16) ^ (++counter * 2654435761UL);
 }
 
+namespace {
+
 Result result_of(bool done) {
   return done ? Result::done : errno == EEXIST ? Result::taken : Result::failed;
 }
+
+}  // namespace
 
 Result make(const Replacement& replacement, Role role, File output, File& made) {
   // Mode 0600 until the old mode is copied; without an old file, what a new one gets here.
@@ -256,11 +270,15 @@ Result make(const Replacement& replacement, Role role, File output, File& made) 
   return errno == EACCES || errno == EPERM || errno == EROFS ? Result::refused : result_of(false);
 }
 
+namespace {
+
 /// renameat2 of `from` to `to` in the folder, with `flags`.
 bool rename_in(const Replacement& replacement, Role from, Role to, unsigned flags) {
   const int folder = folder_of(replacement);
   return posix::renameat2(folder, name_of(replacement, from), folder, name_of(replacement, to), flags) == 0;
 }
+
+}  // namespace
 
 Result exchange(const Replacement& replacement) {
   if (rename_in(replacement, Role::fresh, Role::output, RENAME_EXCHANGE))
@@ -295,21 +313,21 @@ bool is_old(const Replacement& replacement, Role role) {
   struct stat status {};
   if (posix::fstatat(folder_of(replacement), name_of(replacement, role), &status, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
-  if (status.st_dev == replacement.place.device && status.st_ino == replacement.place.inode)
+  if (status.st_dev == replacement.target.device && status.st_ino == replacement.target.inode)
     return true;
   errno = ESTALE;
   return false;
 }
 
-const char* shown(const Replacement& replacement, Role role) {
+const char* shown(const Replacement& replacement, Role role, NameNumber number) {
   static char path[PATH_MAX + NAME_MAX + 2];
-  const char* const name = name_of(replacement, role);
-  if (replacement.place.folder == AT_FDCWD)
+  const char* const name = name_of(replacement, role, number);
+  if (replacement.target.folder == AT_FDCWD)
     return name;
   // The folder as the kernel names it: a link on the way there is no part of where the file is.
   // Outside the seam (see calls.h): where it fails, the message names the file by its name alone.
   char descriptor[32];
-  std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", replacement.place.folder);
+  std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", replacement.target.folder);
   const ssize_t length = ::readlink(descriptor, path, PATH_MAX);
   if (length <= 0)
     return name;
@@ -318,18 +336,22 @@ const char* shown(const Replacement& replacement, Role role) {
   return path;
 }
 
-void release(Place& place) {
-  close_folder(place.folder);
+void release(Target& target) {
+  close_folder(target.folder);
 }
 
 void set_error(int code) {
   errno = code;
 }
 
+namespace {
+
 /// True for the error of a flush asked of a file or folder whose file system keeps nothing to flush.
 bool nothing_to_flush(int error) {
   return error == EINVAL || error == ESPIPE || error == ENOSYS;
 }
+
+}  // namespace
 
 bool start_flush(File file) {
   // What ext4's rename over a file does by itself, and an exchange or a link does not.
@@ -343,8 +365,8 @@ bool flush(File file) {
 
 // Two calls where the folder was found through a link: the descriptor that only names it, which
 // fsync does not take, is opened as the folder first.
-bool flush_folder(const Place& place) {
-  const int folder = open_folder(place);
+bool flush_folder(const Target& target) {
+  const int folder = open_folder(target);
   // A folder the run may not read cannot be asked.
   if (folder < 0)
     return errno == EACCES;
@@ -355,19 +377,6 @@ bool flush_folder(const Place& place) {
   return done;
 }
 
-}  // namespace
-
-const Primitives platform_primitives = {
-    examine, number, make, make_like, finish_like,
-    nullptr,  // ready_in_place: a file is written over as it stands
-    nullptr,  // can_move: a rename asks nothing of the file it replaces, only of its folder
-    close_file,
-    nullptr,  // close_old: an open file can be renamed
-    exchange,
-    nullptr,  // replace: exchange and link do it better
-    link, rename, rename_new, remove, is_old, shown, release, set_error,
-    start_flush, flush, flush_folder,
-    true,
-};
+}  // namespace primitive
 
 }  // namespace vornak

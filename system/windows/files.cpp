@@ -170,6 +170,11 @@ bool change_folder(const char* name) {
   return win32::SetCurrentDirectoryW(wide_name);
 }
 
+bool give_folder_back() {
+  // The current folder is the process's own and ends with it: there is nothing to give back.
+  return true;
+}
+
 bool wait_for_list(File list) {
   const HANDLE handle = handle_of(list);
   if (GetFileType(handle) != FILE_TYPE_PIPE)

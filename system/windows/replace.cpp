@@ -2,10 +2,12 @@
 // system by whole wide paths. The new file is "~NAME.<hex>.tmp" beside the file the output's name
 // finally leads to, the old file's aside name that with ".old".
 
-#include "system/replace.h"
+#include "system/windows/primitives.h"
 #include "system/windows/win32.h"
 
 namespace vornak {
+
+namespace primitive {
 
 namespace {
 
@@ -29,10 +31,11 @@ wchar_t* append_hex(wchar_t* to, unsigned long long value, int digits) {
   return to;
 }
 
-/// The path that `role` stands for, built in one of three buffers, so that a call may take two.
-const wchar_t* path_of(const Replacement& replacement, Role role) {
+/// The path that `role` stands for, with `number` as the role's own number, built in one of
+/// three buffers, so that a call may take two.
+const wchar_t* path_of(const Replacement& replacement, Role role, NameNumber number) {
   static wchar_t paths[3][max_path];
-  const wchar_t* final_path = replacement.place.path;
+  const wchar_t* final_path = replacement.target.path;
   if (role == Role::output)
     return final_path;
   const wchar_t* base = final_path;
@@ -48,20 +51,26 @@ const wchar_t* path_of(const Replacement& replacement, Role role) {
   lstrcpyW(to, base);
   to += lstrlenW(base);
   *to++ = L'.';
-  to = append_hex(to, replacement.fresh, 16);
+  // The aside name is the new file's with a suffix: it keeps the new file's number.
+  to = append_hex(to, role == Role::fresh ? number : replacement.fresh_number, 16);
   lstrcpyW(to, role == Role::aside ? L".tmp.old" : L".tmp");
-  if (role == Role::aside && replacement.aside > 0)
-    append_hex(to + 8, replacement.aside, 4);
+  if (role == Role::aside && number > 0)
+    append_hex(to + 8, number, 4);
   return path;
 }
 
+/// The path that `role` stands for, with the number the replacement has for the role now.
+const wchar_t* path_of(const Replacement& replacement, Role role) {
+  return path_of(replacement, role, role == Role::aside ? replacement.aside_number : replacement.fresh_number);
+}
+
 /// The place of `name` in the current folder, where nothing bears it; false when it cannot be told.
-bool free_place(const char* name, Place& place) {
+bool free_target(const char* name, Target& target) {
   static wchar_t wide[max_path];
   const HANDLE folder = win32::CreateFileW(L".", FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (folder == INVALID_HANDLE_VALUE)
     return false;
-  DWORD length = win32::GetFinalPathNameByHandleW(folder, place.path, max_path - name_room, FILE_NAME_NORMALIZED);
+  DWORD length = win32::GetFinalPathNameByHandleW(folder, target.path, max_path - name_room, FILE_NAME_NORMALIZED);
   win32::CloseHandle(folder);
   if (length == 0)
     return false;
@@ -74,16 +83,18 @@ bool free_place(const char* name, Place& place) {
     return false;
   }
   // A drive's root ends in its separator already.
-  if (place.path[length - 1] != L'\\')
-    place.path[length++] = L'\\';
-  lstrcpyW(place.path + length, wide);
+  if (target.path[length - 1] != L'\\')
+    target.path[length++] = L'\\';
+  lstrcpyW(target.path + length, wide);
   return true;
 }
 
-bool examine(const char* name, File output, Place& place, InPlace& why) {
+}  // namespace
+
+bool examine(const char* name, File output, Target& target, InPlace& why) {
   if (!output.is_open()) {
     why = InPlace::no;
-    return free_place(name, place);
+    return free_target(name, target);
   }
   const HANDLE old = win32::handle_of(output);
   // A device or a pipe has no new file; one with other names would not be the same file after
@@ -98,15 +109,15 @@ bool examine(const char* name, File output, Place& place, InPlace& why) {
   if (info.nNumberOfLinks != 1)
     return true;
   // Beside the file that a link finally leads to, so that the link stays a link.
-  const DWORD length = win32::GetFinalPathNameByHandleW(old, place.path, max_path - name_room, FILE_NAME_NORMALIZED);
+  const DWORD length = win32::GetFinalPathNameByHandleW(old, target.path, max_path - name_room, FILE_NAME_NORMALIZED);
   if (length == 0)
     return false;
   if (length >= max_path - name_room) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  place.attributes = info.dwFileAttributes & kept_attributes;
-  place.old = identity_of(output);
+  target.attributes = info.dwFileAttributes & kept_attributes;
+  target.old = identity_of(output);
   why = InPlace::no;
   return true;
 }
@@ -121,7 +132,7 @@ NameNumber number(Role role, unsigned attempt) {
 
 Result make(const Replacement& replacement, Role role, File /*output*/, File& made) {
   // The name reserved for the old file is a plain file until the old one takes it.
-  const DWORD kept = role == Role::fresh ? replacement.place.attributes : 0;
+  const DWORD kept = role == Role::fresh ? replacement.target.attributes : 0;
   const DWORD attributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
   // Shared with nobody: no other program sees it half written.
   const HANDLE file = win32::CreateFileW(path_of(replacement, role), GENERIC_WRITE | DELETE, 0, CREATE_NEW, attributes);
@@ -145,6 +156,8 @@ bool can_move(const Replacement& replacement) {
   return true;
 }
 
+namespace {
+
 /// True when ReplaceFileW failed at its own renames, or does not work on this file system, so
 /// that the two renames alone may still succeed.
 bool may_move_instead(DWORD failed) {
@@ -159,6 +172,8 @@ bool may_move_instead(DWORD failed) {
       return false;
   }
 }
+
+}  // namespace
 
 Result replace(const Replacement& replacement) {
   // With a backup name of its own the old file stands aside until it is settled; without one
@@ -175,12 +190,16 @@ Result replace(const Replacement& replacement) {
   return may_move_instead(failed) ? Result::unsupported : Result::failed;
 }
 
+namespace {
+
 Result moved(bool done) {
   if (done)
     return Result::done;
   const DWORD failed = GetLastError();
   return failed == ERROR_ALREADY_EXISTS || failed == ERROR_FILE_EXISTS ? Result::taken : Result::failed;
 }
+
+}  // namespace
 
 // Every move returns once it is on the disk: the folder's names are flushed by nothing else.
 Result rename(const Replacement& replacement, Role from, Role to) {
@@ -204,16 +223,16 @@ bool is_old(const Replacement& replacement, Role role) {
                                           FILE_FLAG_BACKUP_SEMANTICS);
   if (named == INVALID_HANDLE_VALUE)
     return false;
-  const bool same = identity_of(win32::file_of(named)) == replacement.place.old;
+  const bool same = identity_of(win32::file_of(named)) == replacement.target.old;
   win32::CloseHandle(named);
   if (!same)
     SetLastError(ERROR_FILE_INVALID);
   return same;
 }
 
-const char* shown(const Replacement& replacement, Role role) {
+const char* shown(const Replacement& replacement, Role role, NameNumber number) {
   static char path[3 * max_path];
-  const wchar_t* wide = path_of(replacement, role);
+  const wchar_t* wide = path_of(replacement, role, number);
   // GetFinalPathNameByHandleW's "\\?\" is for programs, not for people.
   if (wide[0] == L'\\' && wide[1] == L'\\' && wide[2] == L'?' && wide[3] == L'\\')
     wide += 4;
@@ -238,29 +257,6 @@ bool flush(File file) {
   return win32::FlushFileBuffers(handle) || GetLastError() == ERROR_INVALID_FUNCTION;
 }
 
-}  // namespace
-
-const Primitives platform_primitives = {
-    examine, number, make,
-    nullptr,  // make_like: the attributes are given as the file is made, the security by ReplaceFileW
-    nullptr,  // finish_like: writes take nothing from a file
-    nullptr,  // ready_in_place
-    can_move,
-    close_file,
-    nullptr,  // close_old: an open file can be renamed
-    nullptr,  // exchange: Windows has none
-    replace,
-    nullptr,  // link: ReplaceFileW keeps the old file aside itself
-    rename, rename_new, remove,
-    is_old, shown,
-    nullptr,  // release: nothing is held
-    set_error,
-    // start_flush: Windows has no flush that returns before it is done (FlushFileBuffers waits,
-    // and takes no OVERLAPPED); the cache writes a closed file's bytes behind by itself.
-    nullptr,
-    flush,
-    nullptr,  // flush_folder: each move is written through, and Windows documents no flush of a folder's names
-    true,
-};
+}  // namespace primitive
 
 }  // namespace vornak

@@ -75,5 +75,32 @@ TEST_F(Help, ShowsOneUsageLineAndEveryLineFitsSeventyNineColumns) {
   }
 }
 
+TEST_F(Help, NamesTheCurrentFolderInTheSystemsOwnWord) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> env;
+    std::string word;               ///< the system's word for a folder: Windows says folder, the others directory
+    std::vector<std::string> lines;  ///< each holds `word` where "@" stands
+  };
+  const std::vector<Case> cases = {
+      {"English", {"LANG=en_US.UTF-8"}, on_windows() ? "folder" : "directory",
+       {"into the current @ from LIST, replacing files of the same names."}},
+      {"Japanese", {}, on_windows() ? "フォルダー" : "ディレクトリ",
+       {"カレント@に作成します。同じ名前のファイルは置き換えます。", "                 DIR に作成します。LIST はカレント@からの名前です"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const Outcome outcome = run({.args = {"--help"}, .env = c.env});
+    EXPECT_EQ(outcome.status, 0);
+    for (std::string line : c.lines) {
+      line.replace(line.find('@'), 1, c.word);
+      const std::string shown = std::string(c.language) == "English" ? line : shift_jis(line);
+      EXPECT_NE(outcome.out.find(line_end() + shown + line_end()), std::string::npos) << outcome.out;
+    }
+    // The mark that stands for the word in the tool's texts never shows.
+    EXPECT_EQ(outcome.out.find("{folder}"), std::string::npos) << outcome.out;
+  }
+}
+
 }  // namespace
 }  // namespace vornak_test

@@ -70,18 +70,19 @@ done
 grep -q '^名前$' "$scratch/man.ja" || { echo "man in a Japanese locale does not show the Japanese page:"; head "$scratch/man.ja"; exit 1; }
 grep -q '^NAME$' "$scratch/man.en" || { echo "man in an English locale does not show the English page:"; head "$scratch/man.en"; exit 1; }
 
-# Every text of the tool in each language, named, with its blanks, cut where a value stands in
-# it. A text wider than a heading at 80 columns may stand on two lines, cut behind a "; ", 、 or 。.
+# Every text of the tool in each language, named, with its blanks, cut where a value or the
+# edition's word for a folder stands in it (the words themselves are no message). A text wider
+# than a heading at 80 columns may stand on two lines, cut behind a "; ", 、 or 。.
 for language in en ja; do
   field=3
   [ "$language" = en ] || field=2
-  sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\t\3/p' "$messages" | grep -v '^help\(_windows\)\?	' |
+  sed -n 's/^VORNAK_MESSAGE(\([a-z_0-9]*\), "\(.*\)", "\(.*\)")$/\1\t\2\t\3/p' "$messages" | grep -v '^\(help\|directory_word\|folder_word\)	' |
     cut -f 1,$field | while IFS='	' read -r name text; do
       if [ "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932 | wc -c)" -gt 64 ]; then
         printf '%s\n' "$text" | sed 's/; /;\n/g; s/、/、\n/g; s/。/。\n/g'
       else
         printf '%s\n' "$text"
-      fi | sed 's/%s/\n/g' | sed 's/^ *//; s/ *$//' | grep -v '^$' | sed "s/^/$name	/"
+      fi | sed 's/%s/\n/g; s/{folder}/\n/g' | sed 's/^ *//; s/ *$//' | grep -v '^$' | sed "s/^/$name	/"
     done >"$scratch/texts.$language"
   printf 'usage\tusage: vornak inputfilename\n' >>"$scratch/texts.$language"
 done

@@ -7,8 +7,9 @@
 
 namespace vornak {
 
-/// The folder of the file that an output's name finally leads to, and that file's name in it.
-struct Place {
+/// What the old file was: the folder of the file that an output's name finally leads to, its
+/// name there, and what a new file takes over from it.
+struct Target {
   int folder = -1;           ///< an O_PATH descriptor of the folder, AT_FDCWD for the current one; -1 for none
   char name[NAME_MAX + 1]{};  ///< the file's name in the folder
   dev_t device = 0;           ///< the old file's device and inode, as the run opened it
@@ -24,12 +25,9 @@ struct Place {
   std::size_t kept_capability_size = 0;  ///< its bytes; 0 for none
 };
 
-/// Every way to take a name is tried, and every question asked, as the primitives offer them.
-constexpr bool fat_only = false;
-
-/// True when the two places are in one folder, which one flush of its names makes durable.
+/// True when the two targets are in one folder, which one flush of its names makes durable.
 // The current folder, where every output not behind a link is, is flushed once.
-inline bool same_place_folder(const Place& a, const Place& b) {
+inline bool in_one_folder(const Target& a, const Target& b) {
   return a.folder == b.folder;
 }
 

@@ -4,23 +4,20 @@
 
 namespace vornak {
 
-/// The file that an output's name finally leads to, by its whole wide path, and what a new file
-/// takes over from it.
-struct Place {
+/// What the old file was: the file that an output's name finally leads to, by its whole wide
+/// path, and what a new file takes over from it.
+struct Target {
   wchar_t path[32768]{};          ///< the final path, as GetFinalPathNameByHandleW gives it
   unsigned long attributes = 0;  ///< the hidden, system and archive attributes a new file gets
   Identity old;                  ///< the old file, as the run opened it
 };
 
-/// Every way to take a name is tried, and every question asked, as the primitives offer them.
-constexpr bool fat_only = false;
-
 /// The number in the name of a file made beside an output.
 using NameNumber = unsigned long long;
 
-/// True when the two places are in one folder, which one flush of its names makes durable.
+/// True when the two targets are in one folder, which one flush of its names makes durable.
 // Each move is written through by itself: no folder is flushed afterwards.
-inline bool same_place_folder(const Place& /*a*/, const Place& /*b*/) {
+inline bool in_one_folder(const Target& /*a*/, const Target& /*b*/) {
   return false;
 }
 
