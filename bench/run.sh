@@ -106,6 +106,8 @@ median() {
 # the same one: what a run frees or leaves in the page cache changes the cost of the next, and
 # one floor timed in three places of a fixed round took up to 6 % longer in one than in another.
 # A 10-entry run takes about as long as starting a process, so those are timed 20 at a time.
+# A check of each list, which writes nothing, tells what the tool's own work on 65534 entries
+# costs beyond its start: the part of what the run takes beyond the floor that no system call has.
 # measure K: the Kth run of a round.
 # shellcheck disable=SC2086 # $sized and $small_sized: one word a file
 measure() {
@@ -117,18 +119,20 @@ measure() {
   4) "$clock_bin" small 20 "$vornak" list.txt >>small/times ;;
   5) "$clock_bin" small_floor 20 "$floor_bin" -c -l list.txt $small_sized >>small_floor/times ;;
   6) "$clock_bin" endless 1 "$vornak" list.txt >>endless/times ;;
+  7) "$clock_bin" big 1 "$vornak" --check list.txt >>big/check_times ;;
+  8) "$clock_bin" small 20 "$vornak" --check list.txt >>small/check_times ;;
   *)
     # shellcheck disable=SC2086 # $row: one word a floor
-    pair=$(printf '%s\n' $row | sed -n "$(($1 - 6))p")
+    pair=$(printf '%s\n' $row | sed -n "$(($1 - 8))p")
     folder=row_${pair%:*}_${pair#*:}
     "$clock_bin" "$folder" 1 "$floor_bin" -c -l list.txt -r "${pair#*:}" -b "${pair%:*}" $sized >>"$folder/times"
     ;;
   esac
 }
-for file in big/times floor/times own_floor/times mapped_floor/times small/times small_floor/times endless/times; do : >$file; done
+for file in big/times floor/times own_floor/times mapped_floor/times small/times small_floor/times endless/times big/check_times small/check_times; do : >$file; done
 for pair in $row; do : >"row_${pair%:*}_${pair#*:}/times"; done
 # shellcheck disable=SC2086 # $row: one word a floor
-kinds=$((7 + $(printf '%s\n' $row | wc -l)))
+kinds=$((9 + $(printf '%s\n' $row | wc -l)))
 n=0
 while [ $n -lt "$runs" ]; do
   k=0
@@ -152,6 +156,8 @@ small_floor_batch_cpu_us=$(median small_floor/times 2)
 small_us=$((small_batch_us / 20))
 small_floor_us=$((small_floor_batch_us / 20))
 endless_us=$(median endless/times 1)
+# Processor time of the check of 65534 entries beyond one of 10: the tool's work on its entries.
+entries_cpu_us=$(($(median big/check_times 2) - $(median small/check_times 2) / 20))
 # The row of floors, the floor's own first, and the fastest of them in wall and in processor time.
 fastest_us=$floor_us
 fastest_cpu_us=$floor_cpu_us
@@ -287,6 +293,12 @@ within() { echo $(((($1 * 100 + $2 / 2) / $2) <= $3)); }
 verdict() { if [ "$1" -ne 0 ]; then echo met; else echo MISSED; fi; }
 big_ok=$(within "$run_us" "$fastest_us" 115)
 big_cpu_ok=$(within "$run_cpu_us" "$fastest_cpu_us" 115)
+# What the large run takes beyond the fastest floor in processor time, what 1.15 leaves it, and
+# the tool's work on the entries within it (none below zero: the medians are of different runs).
+beyond_cpu_us=$((run_cpu_us - fastest_cpu_us))
+[ "$beyond_cpu_us" -ge 0 ] || beyond_cpu_us=0
+[ "$entries_cpu_us" -ge 0 ] || entries_cpu_us=0
+allowed_cpu_us=$((fastest_cpu_us * 15 / 100))
 small_ok=$(within "$small_batch_us" "$small_floor_batch_us" 105)
 endless_ok=$((endless_us <= run_us))
 growth_ok=$((growth <= 128))
@@ -304,6 +316,7 @@ echo "the floor at each size of write and of the list's reads, wall (processor):
 echo "  fastest: $(ms "$fastest_us") ($(sizes_of "$fastest")); in processor time $(ms "$fastest_cpu_us") ($(sizes_of "$fastest_cpu"))"
 echo "vornak on 65534 entries:  $(ms "$run_us"), $(ratio "$run_us" "$floor_us") x the floor, $(ratio "$run_us" "$fastest_us") x the fastest   (target <= 1.15 x the fastest: $(verdict "$big_ok"))"
 echo "  processor time: $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$floor_cpu_us") x the floor's, $(ratio "$run_cpu_us" "$fastest_cpu_us") x the fastest   (target <= 1.15 x the fastest: $(verdict "$big_cpu_ok"))"
+echo "  beyond the fastest floor: $(ms "$beyond_cpu_us") of processor time, where 1.15 leaves $(ms "$allowed_cpu_us"); of it the work on the entries, a check of the 65534 less one of 10 (neither writes): $(ms "$entries_cpu_us")"
 echo "  against the floor that writes the run's own bytes, mapped ($(ms "$mapped_floor_us")): $(ratio "$run_us" "$mapped_floor_us") x"
 echo "  against the floor that writes as the tool does, $write_bytes bytes at a time and the four files in turn ($(ms "$own_floor_us"), processor $(ms "$own_floor_cpu_us")): $(ratio "$run_us" "$own_floor_us") x, processor $(ratio "$run_cpu_us" "$own_floor_cpu_us") x"
 echo "vornak on 10 entries:     $small_us us a run, $(ratio "$small_batch_us" "$small_floor_batch_us") x the floor of its $small_bytes bytes ($small_floor_us us)   (target <= 1.05: $(verdict "$small_ok"))"
@@ -336,6 +349,7 @@ small_floor_ms=$(ms "$small_floor_us")
   echo "| floor: the list read, then the $megabytes MB a run writes, from one 32 KiB buffer in cache into four new files exchanged with the old ones | $(ms "$floor_us"), $(ms "$floor_cpu_us") of processor time | |"
   echo "| the same floor in writes of 32 KiB to 1 MiB, the list read in 32 or 128 KiB: wall, processor time | $row_table; fastest $(ms "$fastest_us") ($(sizes_of "$fastest")), in processor time $(ms "$fastest_cpu_us") ($(sizes_of "$fastest_cpu")) | |"
   echo "| vornak on 65534 entries | $(ms "$run_us"), $(ratio "$run_us" "$fastest_us") × the fastest floor ($(ratio "$run_us" "$floor_us") × the floor of 32 KiB); processor time $(ms "$run_cpu_us"), $(ratio "$run_cpu_us" "$fastest_cpu_us") × ($(ratio "$run_cpu_us" "$floor_cpu_us") ×) | at most 1.15 × the fastest floor, both$(missed "$big_ok" ' (wall time missed)')$(missed "$big_cpu_ok" ' (processor time missed)') |"
+  echo "| vornak's processor time on 65534 entries beyond the fastest floor's, and within it its work on the entries: a check of the 65534 less one of 10, neither of which writes | $(ms "$beyond_cpu_us"), where 1.15 leaves $(ms "$allowed_cpu_us"); the entries $(ms "$entries_cpu_us") | |"
   echo "| the floor with the run's own bytes, mapped into memory | $(ms "$mapped_floor_us"); vornak on 65534 entries $(ratio "$run_us" "$mapped_floor_us") × it | |"
   echo "| the floor in writes of the tool's size, $((write_bytes / 1024)) KiB, the four files in turn as a run writes them | $(ms "$own_floor_us"), $(ms "$own_floor_cpu_us") of processor time; vornak on 65534 entries $(ratio "$run_us" "$own_floor_us") × it, processor time $(ratio "$run_cpu_us" "$own_floor_cpu_us") × | |"
   echo "| vornak on 10 entries | $small_ms a run, $(ratio "$small_batch_us" "$small_floor_batch_us") × the floor of its $small_bytes bytes ($small_floor_ms); processor time $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") × | at most 1.05 × the floor$(missed "$small_ok" ' (missed)') |"
@@ -356,6 +370,7 @@ small_floor_ms=$(ms "$small_floor_us")
   echo "| 下限: リストを読み、実行が書く $megabytes MB を、キャッシュにある 32 KiB のバッファー 1 つから 4 つの新しいファイルに書き、元のファイルと入れ替える | $(ms "$floor_us")、プロセッサー時間 $(ms "$floor_cpu_us") | |"
   echo "| 同じ下限を 32 KiB から 1 MiB ずつ書き、リストを 32 KiB か 128 KiB ずつ読んだとき: 実時間、プロセッサー時間 | $row_table_ja。最速は $(ms "$fastest_us")（$(sizes_ja "$fastest")）、プロセッサー時間では $(ms "$fastest_cpu_us")（$(sizes_ja "$fastest_cpu")） | |"
   echo "| 65534 件の vornak | $(ms "$run_us")、最速の下限の $(ratio "$run_us" "$fastest_us") 倍（32 KiB の下限の $(ratio "$run_us" "$floor_us") 倍）。プロセッサー時間 $(ms "$run_cpu_us")、$(ratio "$run_cpu_us" "$fastest_cpu_us") 倍（$(ratio "$run_cpu_us" "$floor_cpu_us") 倍） | どちらも最速の下限の 1.15 倍以下$(missed "$big_ok" '（実時間は未達）')$(missed "$big_cpu_ok" '（プロセッサー時間は未達）') |"
+  echo "| 65534 件の vornak のプロセッサー時間のうち最速の下限を超える分と、そのうちエントリの処理の分: 65534 件の検査から 10 件の検査を引いたもの（どちらも書きません） | $(ms "$beyond_cpu_us")。1.15 倍で許されるのは $(ms "$allowed_cpu_us")。エントリの処理は $(ms "$entries_cpu_us") | |"
   echo "| 実行自身のバイトをメモリにマップして書く下限 | $(ms "$mapped_floor_us")。65534 件の vornak はその $(ratio "$run_us" "$mapped_floor_us") 倍 | |"
   echo "| ツールと同じ $((write_bytes / 1024)) KiB ずつ、実行と同じく 4 つのファイルに順に書く下限 | $(ms "$own_floor_us")、プロセッサー時間 $(ms "$own_floor_cpu_us")。65534 件の vornak はその $(ratio "$run_us" "$own_floor_us") 倍、プロセッサー時間は $(ratio "$run_cpu_us" "$own_floor_cpu_us") 倍 | |"
   echo "| 10 件の vornak | 1 回 $small_ms、その $small_bytes バイトの下限（$small_floor_ms）の $(ratio "$small_batch_us" "$small_floor_batch_us") 倍。プロセッサー時間 $(ratio "$small_batch_cpu_us" "$small_floor_batch_cpu_us") 倍 | 下限の 1.05 倍以下$(missed "$small_ok" '（未達）') |"

@@ -6,6 +6,7 @@
 
 #include "system/edition.h"
 #include "system/files.h"
+#include "system/process.h"
 
 namespace vornak {
 
@@ -177,6 +178,12 @@ Failure ready_outputs(OutputSet& outputs, const Console& console) {
   for (const Output& output : outputs.each)
     tell_in_place(output, console);
   return {};
+}
+
+void take_buffer_pages(OutputSet& outputs) {
+  // Buffers on the stack share its pages, which the stack's own growth takes.
+  if constexpr (buffers_in_static_storage)
+    take_pages(&outputs, sizeof outputs);
 }
 
 Failure first_write_failure(const OutputSet& outputs) {

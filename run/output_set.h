@@ -60,8 +60,25 @@ inline unsigned long entries_with_room(const OutputSet& outputs) {
 constexpr std::uint64_t sent_every = std::uint64_t{1} << 20;
 static_assert(sent_every % buffer_size == 0);
 
+/// True until the first buffer of any output goes out.
+inline bool nothing_sent(const OutputSet& outputs) {
+  return [&]<std::size_t... at>(std::index_sequence<at...>) {
+    return (outputs.each[at].stream.offset | ...) == 0;
+  }(std::make_index_sequence<format_count>());
+}
+
+/// Asks for every page of the outputs' buffers that no entry has reached yet, at once.
+// Cold: once a run.
+[[gnu::cold]] void take_buffer_pages(OutputSet& outputs);
+
 /// Writes out every full buffer, so that each output takes an entry of any format.
 inline void make_room(OutputSet& outputs) {
+  // A list that fills one buffer fills them all, and a page fault for each of their pages costs
+  // more than one request for them all; a short list reaches few of them and asks nothing.
+  if constexpr (buffers_in_static_storage) {
+    if (nothing_sent(outputs))
+      take_buffer_pages(outputs);
+  }
   for (Output& output : outputs.each) {
     if (output.stream.used >= buffer_size) {
       spill(output.stream);

@@ -54,6 +54,11 @@ void write_standard_error(std::string_view bytes);
 /// True once the user has asked the run to stop (Ctrl-C, a signal to end, a closed console, Ctrl-Break).
 bool interrupted();
 
+/// Has the whole pages among the `size` bytes at `start` made ready for writing at once, where the system can; otherwise each comes at its first write.
+// One request in place of a page fault for each page. MS-DOS, whose buffers are on its stack
+// (buffers_in_static_storage), never calls it, nor defines it.
+void take_pages(void* start, std::size_t size);
+
 /// Ends an interrupted run the platform's way once it has cleaned up: on Linux it dies by the
 /// signal; elsewhere it returns and the run exits with 1.
 void end_interrupted();

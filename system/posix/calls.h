@@ -10,6 +10,7 @@
 // Outside the seam, called directly where they are, stay only the calls whose failure a run
 // cannot notice or loses nothing by: the start-up's look at the standard descriptors and the
 // /dev/null that holds a closed one's place, the signals, the clock and the process's number,
+// the advice that takes the buffers' pages at once (take_pages()),
 // the readlink of /proc that names a folder in a message, the seam's own report, and the close
 // of a descriptor that only names a folder (close_quietly()).
 

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "system/files.h"
@@ -165,6 +167,15 @@ bool write_standard_output(std::string_view bytes) {
 
 void write_standard_error(std::string_view bytes) {
   write_all(File{STDERR_FILENO}, bytes.data(), bytes.size(), "write standard error");
+}
+
+void take_pages(void* start, std::size_t size) {
+  // Whole pages within the bytes: a page they share with other data is that data's to take.
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t before = (page - reinterpret_cast<std::uintptr_t>(start) % page) % page;
+  // Advice: where it fails (a kernel before 5.14), each page comes at its first write.
+  if (size >= before + page)
+    madvise(static_cast<char*>(start) + before, (size - before) / page * page, MADV_POPULATE_WRITE);
 }
 
 bool interrupted() {

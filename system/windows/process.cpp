@@ -145,6 +145,10 @@ void stop_for_test() {
 }
 #endif
 
+void take_pages(void* /*start*/, std::size_t /*size*/) {
+  // Windows has no request that makes a process's own zeroed pages at once: each comes at its first write.
+}
+
 bool interrupted() {
   return stop_requested != 0;
 }
