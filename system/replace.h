@@ -6,7 +6,8 @@
 // the old file under a backup name; a second name for the old file (a link) and the new file
 // renamed over the first; the old file moved aside and the new one moved in. Where a way is
 // missing or the file system refuses it (Result::unsupported), the steps, not the primitive,
-// choose what comes next, and a rename that cannot refuse to replace becomes a plain one. The
+// choose what comes next, and a rename that cannot refuse to replace becomes a link at the free
+// name and the removal of the first, or a plain rename where there are no links either. The
 // steps (system/replace_steps.h) take the table as a template argument: the product the
 // platform's, fixed when it is built (system/primitives.h), so that a way the platform lacks
 // leaves no code behind, and a test one of its own.

@@ -97,16 +97,32 @@ struct Steps {
     return P.make(replacement, role, output, made);
   }
 
-  /// Renames `from` to `to` where nothing bears `to`; where the file system cannot refuse to
-  /// replace, by a plain rename that renames over a file, which replaces what bears `to`.
-  // Its names are ones the run found free or made its own, and the aside names beside them: on
-  // such a file system a file that another program put at one since the run looked (at an
-  // output's name where none was) is replaced, which a rename over a name cannot tell.
-  static Result rename_to_free(const Replacement& replacement, Role from, Role to) {
+  /// Gives the file at `from` the free name `to` where renames cannot refuse a name in use: a
+  /// second name, which a link refuses where a file bears it, and then the first name goes; where
+  /// the file system has no links either, a plain rename, which replaces what bears `to`.
+  // Only an output's name can be taken by another program meanwhile (NFS has no rename that
+  // refuses); the run's own names are ones it found free or made its own. Where the first name
+  // cannot go, the file bears both, and the first is left with what it holds.
+  static Result link_to_free(Replacement& replacement, Role from, Role to) {
+    if constexpr (P.link != nullptr) {
+      if (to == Role::output) {
+        const Result linked = P.link(replacement, from, to);
+        if (linked == Result::done)
+          remove_or_leave(replacement, from, from == Role::fresh ? Holds::new_bytes : Holds::old_bytes);
+        if (linked != Result::unsupported)
+          return linked;
+      }
+    }
+    return P.rename(replacement, from, to);
+  }
+
+  /// Renames `from` to `to` where nothing bears `to`, by link_to_free() where the file system
+  /// cannot refuse to replace.
+  static Result rename_to_free(Replacement& replacement, Role from, Role to) {
     const Result result = P.rename_new(replacement, from, to);
     if constexpr (P.renames_over) {
       if (result == Result::unsupported)
-        return P.rename(replacement, from, to);
+        return link_to_free(replacement, from, to);
     }
     if constexpr (P.borne != nullptr) {
       // A refusal that may mean a name in use is told apart by asking; the refusal's reason stays.

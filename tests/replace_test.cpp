@@ -441,17 +441,20 @@ TEST_P(Replace, EveryFailedCallLeavesTheOldFilesOrTheNewOnes) {
         break;
       }
       if (outcome.succeeded) {
-        // Only a removal once all are in place may fail a call and the run still succeed; the
-        // old file it could not remove stays beside the new one.
+        // Only a removal may fail a call and the run still succeed: of an old file once all are
+        // in place, which stays beside the new one, or, where a link gave a new file its name
+        // for want of a rename that refuses, of that file's first name.
         std::map<std::string, std::string> left = here.names;
         for (const auto& [name, bytes] : finished)
           EXPECT_EQ(left[name], bytes) << name;
         for (const auto& [name, bytes] : finished)
           left.erase(name);
         ASSERT_LE(left.size(), 1U);
-        // An old file that could not be removed, or the empty name a replace was to keep it under.
+        // An old file that could not be removed, the empty name a replace was to keep it under,
+        // or a second name of a new file.
+        const bool linked = ways.shape.link && !ways.refuses_replace;
         for (const auto& [name, bytes] : left)
-          EXPECT_TRUE(bytes.starts_with("old ") || bytes.empty()) << name << " holds " << bytes;
+          EXPECT_TRUE(bytes.starts_with("old ") || bytes.empty() || (linked && bytes.starts_with("new "))) << name << " holds " << bytes;
         continue;
       }
       ++failures;
@@ -518,7 +521,11 @@ TEST_P(Replace, AFilePutAtTheNameByAnotherProgramIsNeverRemoved) {
     SCOPED_TRACE(std::string(ways.what) + ", another's file at b before call " + std::to_string(intruding) +
                  (old_files ? ", over old files" : ", where no file was"));
     // A rename over the name cannot tell what it replaces: where the file system has no exchange,
-    // that one call's moment is the window that no check can close.
+    // that one call's moment is the window that no check can close. Where no file was, a link
+    // refuses the name as a rename that refuses would.
+    if (!old_files && ways.shape.link) {
+      EXPECT_FALSE(here.raced) << "the new file took a name that another program's file bore";
+    }
     if (here.raced)
       continue;
     // Its bytes stay at the name, or the run fails, for whichever step found them, with every
