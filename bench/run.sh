@@ -176,7 +176,7 @@ for pair in $row; do
   row_table="$row_table; $((${pair%:*} / 1024)) KiB, $((${pair#*:} / 1024)) KiB: $(ms "$wall"), $(ms "$cpu")"
   row_table_ja="$row_table_ja。$((${pair%:*} / 1024)) KiB、$((${pair#*:} / 1024)) KiB: $(ms "$wall")、$(ms "$cpu")"
 done
-# "W KiB writes, R KiB reads" for the floor SPEC.
+# "W KiB writes, R KiB reads" for a floor's pair of sizes, W:R in bytes.
 sizes_of() { printf '%d KiB writes, %d KiB reads' $((${1%:*} / 1024)) $((${1#*:} / 1024)); }
 sizes_ja() { printf '%d KiB ずつ書き %d KiB ずつ読む' $((${1%:*} / 1024)) $((${1#*:} / 1024)); }
 for name in $names; do

@@ -254,6 +254,16 @@ TEST(Reader, ReadErrorIsNoEndOfList) {
   close(fd);
 }
 
+/// Reads every entry of `reader` into `entries` on a thread of its own, so that a reader that
+/// waits for more cannot hang the case.
+std::future<void> read_in_background(Reader& reader, std::vector<std::string>& entries) {
+  return std::async(std::launch::async, [&reader, &entries] {
+    std::string_view text;
+    while (next_entry(reader, text))
+      entries.emplace_back(text);
+  });
+}
+
 TEST(Reader, TakesWhatHasArrivedFromAPipe) {
   // Nothing behind a Ctrl-Z is read, so the reader must not wait for more: the writer here
   // keeps its end open, and the list must still end.
@@ -264,11 +274,7 @@ TEST(Reader, TakesWhatHasArrivedFromAPipe) {
   auto reader = std::make_unique<Reader>();
   reader->file.handle = ends[0];
   std::vector<std::string> entries;
-  auto reading = std::async(std::launch::async, [&] {
-    std::string_view text;
-    while (next_entry(*reader, text))
-      entries.emplace_back(text);
-  });
+  auto reading = read_in_background(*reader, entries);
   const bool ended = reading.wait_for(std::chrono::seconds{30}) == std::future_status::ready;
   // A reader that waits for more is let go by the writer's close: the case fails, not hangs.
   close(ends[1]);
@@ -288,11 +294,7 @@ std::vector<std::string> entries_through_pipe(const std::vector<std::string>& pi
   auto reader = std::make_unique<Reader>();
   reader->file.handle = ends[0];
   std::vector<std::string> entries;
-  auto reading = std::async(std::launch::async, [&] {
-    std::string_view text;
-    while (next_entry(*reader, text))
-      entries.emplace_back(text);
-  });
+  auto reading = read_in_background(*reader, entries);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{30};
   finished = true;
   for (const std::string& piece : pieces) {
